@@ -51,6 +51,10 @@ FONTS = [
     (18, "DejaVuSans.ttf", 8, (0, 0, 0)),
     (19, "DejaVuSans.ttf", 9, (0, 0, 0)),
     (21, "DejaVuSans-Bold.ttf", 9, (0, 0, 0)),
+    # The instrument header's name: not selected and muted (22, grey), selected (24, dark red);
+    # 19 and 21 are the others.
+    (22, "DejaVuSans.ttf", 9, (120, 120, 120)),
+    (24, "DejaVuSans-Bold.ttf", 9, (176, 32, 0)),
 ]
 STRIP_BASE = 1100
 MARKER = (255, 0, 0, 255)

@@ -262,9 +262,9 @@ TEST(ProgramResources, GeneratedFontsOpenFromTheIndexes) {
     if (const char* folder = std::getenv("TESSORN_KGL_RESOURCES")) QX::KGL::SetResourceFolder(folder);
     QX::KGL::ResourceManager res;
     ASSERT_TRUE(res.open(1, 1)) << res.getError();
-    // The form library's fonts 1 to 6, the popup menus' font 14 and the panels' fonts 8 to 21; fonts
-    // 4, 12 and 13 are the monospaced face, the panels' small fonts and the popup menus' font are 8 pixels
-    // high.
+    // The form library's fonts 1 to 6, the popup menus' font 14, the panels' fonts 8 to 21 and the
+    // instrument header's 22 and 24; fonts 4, 12 and 13 are the monospaced face, the panels' small
+    // fonts and the popup menus' font are 8 pixels high.
     const struct {
         int32_t id;
         bool mono;
@@ -272,7 +272,7 @@ TEST(ProgramResources, GeneratedFontsOpenFromTheIndexes) {
     } fonts[] = {{1, false, 9},  {2, false, 9},  {3, false, 9},  {4, true, 9},   {5, false, 9},
                  {6, false, 9},  {8, false, 8},  {9, false, 9},  {10, false, 8}, {11, false, 9},
                  {12, true, 7},  {13, true, 9},  {14, false, 8}, {15, false, 9}, {17, false, 9},
-                 {18, false, 8}, {19, false, 9}, {21, false, 9}};
+                 {18, false, 8}, {19, false, 9}, {21, false, 9}, {22, false, 9}, {24, false, 9}};
     EXPECT_EQ(res.getFontManager()->getEntryCount(), std::size(fonts));
     for (const auto& f : fonts) {
         QX::KGL::Font* font = res.getFontManager()->acquire(f.id);

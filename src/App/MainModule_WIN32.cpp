@@ -9,8 +9,8 @@
 #include "Files/VolumeManager_GP.h"
 #include "Init_AB.h"
 #include "Init_KGL.h"
+#include "InstrHeaderForm.h"
 #include "InstrView.h"
-#include "InstrViewHeaderControl.h"
 #include "PanelView_WIN32.h"
 #include "PanelViewHooks.h"
 #include "StructWindow_WIN32.h"
@@ -38,6 +38,7 @@ bool RegisterKGLForms() {
                                     kPopupLine, true);
     QX::KGL::SetDefaultDrawMode(kFormDrawMode);
     RegisterViewFormTypes();
+    RegisterInstrHeaderForm();
     RegisterPropertySubForms();
     InstallTableDialogs();
     return started;

@@ -232,6 +232,17 @@ void BuildKnobPanel(TEnsemble& ensemble) {
     TSModul::OpenPanel(*instrument, 0);
 }
 
+void BuildInstrumentHeader(TEnsemble& ensemble) {
+    BuildKnobPanel(ensemble);
+    TSModul* top = ensemble.mpTopModule;
+    for (int32_t i = 0; i < top->mNumChildren; ++i) {
+        TSModul* instrument = top->mppChild[i];
+        if (instrument->mType != MT_Instrument) continue;
+        instrument->Rename(TStr("Header"));
+        instrument->mpCtrlData->GetData(1)->SetGeometry(TArea(0, 0, 520, 100), true);
+    }
+}
+
 // An instrument of one voice in the top structure with its output port and the Out terminal inside
 // that feeds it (into *terminal when asked for). Its box on the panel has a stored size that holds
 // its controls.
@@ -682,7 +693,7 @@ void OpenWindows::ApplyPlacement(TSModul& module, ModuleWindowKind kind, const T
 
 std::vector<std::string> Names() {
     return {kSineNote,     kKnobPanel,    kPanelControls, kEnsemblePanel, kMacroPanel,
-            kDisplayViews, kClassicVoice, kDeckBars,      kMapEditor};
+            kDisplayViews, kClassicVoice, kDeckBars,      kMapEditor,     kInstrumentHeader};
 }
 
 std::vector<std::string> LibraryNames() {
@@ -729,6 +740,8 @@ std::string Write(TTessorn& controller, const std::string& name, const std::stri
             BuildSineNote(*ensemble);
         else if (name == kKnobPanel)
             BuildKnobPanel(*ensemble);
+        else if (name == kInstrumentHeader)
+            BuildInstrumentHeader(*ensemble);
         else if (name == kPanelControls)
             BuildPanelControls(controller, *ensemble);
         else if (name == kEnsemblePanel)

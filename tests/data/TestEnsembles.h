@@ -30,6 +30,10 @@ inline constexpr const char* kSineNote = "sine-note.ens";
 // open in the arrangement saved with the file (screen-set slot 0).
 inline constexpr const char* kKnobPanel = "knob-panel.ens";
 
+// "instrument-header.ens": "knob-panel.ens" with the instrument named "Header" and its box 520
+// pixels wide, so that its header bar shows every group (the voice and unison counts among them).
+inline constexpr const char* kInstrumentHeader = "instrument-header.ens";
+
 // "panel-controls.ens": six instruments (one voice each) in the top structure, each with its panel
 // window open in the saved arrangement and its controls on panel A:
 //   "Button": the toggle button "Toggle";

@@ -35,8 +35,9 @@ namespace fs = std::filesystem;
 constexpr char kTitle[] = "Tessorn 4 - ensemble-panel.ens";
 constexpr char kPanelSuffix[] = " - Panel";
 // A point of the "Lead" box's header strip (the box spans 108..208 and 31..131 of the panel: the top
-// box, 23 tall, then the first row 4 pixels below it; the header is the box's top 23 pixels).
-constexpr POINT kLeadBox = {196, 42};
+// box, 23 tall, then the first row 4 pixels below it; the header is the box's top 23 pixels), on
+// the instrument's name, which takes no click: the header's switches lie to its right.
+constexpr POINT kLeadBox = {124, 42};
 
 using EnsemblePanelRun = SinkStepRun;
 
@@ -145,7 +146,10 @@ TEST(ProgramEnsemblePanel, TheBoxesStandInRowsAndADragMovesOneToAnotherRow) {
     ASSERT_TRUE(Drag(painter, kLeadBox, POINT{kLeadBox.x + 12, kLeadBox.y + 16}));
     gui::Image small;
     ASSERT_EQ(ClientWrongPixelsOnceShown(painter, dumps, "program-ensemble-panel-small", &shot, &small), 0);
-    EXPECT_TRUE(small.pixels == opened.pixels) << "a drag of less than 20 pixels moved a box";
+    // The press selects the instrument, whose header shows its name in the selected font: below the
+    // header strip the panel is as it was.
+    EXPECT_TRUE(SameInside(small, opened, RECT{0, kLeadBox.y + 20, small.width, small.height}))
+        << "a drag of less than 20 pixels moved a box";
 
     // Far down: the box leaves the first row and starts a second one below it.
     ASSERT_TRUE(Drag(painter, kLeadBox, POINT{kLeadBox.x, kLeadBox.y + 130}));

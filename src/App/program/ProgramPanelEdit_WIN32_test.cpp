@@ -395,7 +395,13 @@ TEST(ProgramPanelEdit, TheBoxCopiesItsControlsShowsTheOtherPanelAndFolds) {
     gui::Watchdog watchdog(400, "program-panel-edit-box");
     ASSERT_EQ(edit.start(), "");
     RunningProgram& run = edit.run;
-    const gui::Image opened = edit.shown("box-opened");
+    // A right click on the box selects its instrument, whose name the header then shows in the
+    // selected font: the picture that the steps below come back to is the selected box.
+    const gui::Image first = edit.shown("box-first");
+    ASSERT_GT(edit.rightClickMenu(kBoxGap), 0) << "no menu on the box" << run.windowList();
+    ASSERT_TRUE(edit.choose(0));
+    const gui::Image opened = edit.changedFrom(first, "box-opened");
+    ASSERT_FALSE(opened.pixels.empty()) << "the header did not show the instrument selected";
 
     // "Minimize View" (the box menu's second item): only the header is left; "Restore View" (the
     // same place) brings the box back as it was.
@@ -435,7 +441,12 @@ TEST(ProgramPanelEdit, TheBoxCopiesItsControlsShowsTheOtherPanelAndFolds) {
     EXPECT_TRUE(edit.becomes(unlocked, "box-copied")) << "copying to B changed what A shows";
     ASSERT_GT(edit.rightClickMenu(kBoxHeader), 0);
     ASSERT_TRUE(edit.choose(1));
-    EXPECT_TRUE(edit.becomes(unlocked, "box-copied-view-b")) << "panel B does not show the controls of A";
+    // The header's view switches show panel B now; below the header strip (the box at (4, 4), the
+    // strip 23 high) B shows what A showed.
+    const gui::Image copiedB = edit.changedFrom(unlocked, "box-copied-view-b");
+    ASSERT_FALSE(copiedB.pixels.empty()) << "View B changed nothing";
+    EXPECT_TRUE(SameInside(copiedB, unlocked, RECT{0, 4 + 23, copiedB.width, copiedB.height}))
+        << "panel B does not show the controls of A";
 
     // One Ctrl+Z: B has its own layout again.
     const gui::Image unlockedB = edit.shown("box-copied-b");

@@ -204,7 +204,8 @@ void TInstr::SetTune(float tune, bool recomputeOnly) {
 }
 
 void TInstr::SetReceiveChannel(int32_t channel) {
-    const int32_t index = std::clamp(channel - 1, 0, 15);
+    // Limited before the step down, so that no channel overflows.
+    const int32_t index = std::clamp(channel, 1, 16) - 1;
     if (index != mReceiveChannel) {
         if (mpEnsemble != nullptr) {
             mpEnsemble->RemoveMidiListener(this, mReceiveChannel);
@@ -222,7 +223,8 @@ void TInstr::SetReceiveChannel(int32_t channel) {
 }
 
 void TInstr::SetSendChannel(int32_t channel) {
-    const int32_t index = std::clamp(channel - 1, 0, 15);
+    // Limited before the step down, so that no channel overflows.
+    const int32_t index = std::clamp(channel, 1, 16) - 1;
     if (index != mSendChannel) {
         mSendChannel = index;
         NotifyListeners(Listeners::Channel);

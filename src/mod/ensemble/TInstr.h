@@ -86,6 +86,7 @@ public:
     void SetVoiceNumbers(int32_t voices, int32_t maxUnison, int32_t minUnison);
     // Applies the counts stored by the record reader (or only sets the voice count field).
     void ApplyStoredVoiceNumbers(bool apply);
+    int32_t GetVoiceCount() const { return mVoices; }
     int32_t GetMaxUnison() const { return mMaxUnison; }
     int32_t GetMinUnison() const { return mMinUnison; }
     // The getters and setters that the instrument page binds to its number fields.
@@ -193,6 +194,8 @@ public:
     std::array<int32_t, kSnapshotSlots>* GetParentRecallTable(int32_t bank, bool create);
     void SetCurrentSnapshotSlot(int32_t slot) { mCurrentSnapshotSlot = slot; }
     int32_t GetCurrentSnapshotSlot() const { return mCurrentSnapshotSlot; }
+    // The bank row of the current snapshot (it may hold no bank any more).
+    int32_t GetCurrentSnapshotBankRow() const { return mCurrentSnapshotBankRow; }
     void SetShowingRecall(bool on) {
         mShowingRecall = on ? 1 : 0;
         mShowingCaptured = 0;
@@ -247,6 +250,13 @@ public:
     TStr GetSnapshotName(int32_t slot) const;
     // "%d - %s" with fewer than two banks, else "%d: %d - %s" (the name, or "<empty>").
     void FormatSnapshotLabel(int32_t row, int32_t slot, TStr& out) const;
+    // One line of a snapshot menu: the label (FormatSnapshotLabel) and the slot it recalls.
+    struct SnapshotMenuLine {
+        TStr label;
+        int32_t slot = 0;
+    };
+    // The used slots 0..127 of the current bank, in slot order (empty without a bank).
+    void FillSnapshotMenu(std::vector<SnapshotMenuLine>& lines) const;
     // Tells the panel views of the instrument's snapshot selectors that its snapshots changed (a
     // store, deletion, rename, copy, bank change or a bank made or removed).
     void NotifySnapshotViews() const;
@@ -395,9 +405,22 @@ public:
     void GetMidiAssignmentText2(TStr& text) const;
     // Whether the value source of the instrument's module has a follower.
     bool HasSourceFollowers() const;
-    void MarkMidiActivity() { mMidiActivity.store(1, std::memory_order_release); }
+    // Any thread (the audio thread on MIDI input): sets the activity mark and counts the input.
+    // Relaxed: the readers only light lamps, nothing else is published through them.
+    void MarkMidiActivity() {
+        mMidiActivity.store(1, std::memory_order_relaxed);
+        mMidiActivityCount.fetch_add(1, std::memory_order_relaxed);
+    }
     // Answers the activity mark and clears it.
-    bool TakeMidiActivity() { return mMidiActivity.exchange(0, std::memory_order_acq_rel) != 0; }
+    bool TakeMidiActivity() { return mMidiActivity.exchange(0, std::memory_order_relaxed) != 0; }
+    // Whether MIDI input came since the reader's last look (its count, updated here): every reader
+    // keeps its own count, so two headers of one instrument both see the same input.
+    bool TakeActivityFlag(uint32_t& seen) const {
+        const uint32_t now = mMidiActivityCount.load(std::memory_order_relaxed);
+        const bool active = now != seen;
+        seen = now;
+        return active;
+    }
 
     // --- Voice assignment (audio thread; the readers also from the user-interface thread) ---
 
@@ -708,6 +731,7 @@ private:
     PanelColours mColours;
     IBmp* mpBackgroundPicture = nullptr;
     std::atomic<uint8_t> mMidiActivity{0};
+    std::atomic<uint32_t> mMidiActivityCount{0};
     TShared mNotifier;
     // Published whole: a notification may walk a list on the audio thread while the user-interface
     // thread adds or removes a listener.

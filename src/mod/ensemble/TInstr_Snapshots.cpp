@@ -231,6 +231,20 @@ void TInstr::FormatSnapshotLabel(int32_t row, int32_t slot, TStr& out) const {
         out.Format("%d: %d - %s", row + 1, slot + 1, name);
 }
 
+void TInstr::FillSnapshotMenu(std::vector<SnapshotMenuLine>& lines) const {
+    lines.clear();
+    const int32_t row = GetCurrentBankRow();
+    const TSnapBank* bank = GetBank(row);
+    if (bank == nullptr) return;
+    for (int32_t slot = 0; slot < kSnapshotSlots; ++slot) {
+        if (bank->mUsed[static_cast<size_t>(slot)] == 0) continue;
+        SnapshotMenuLine line;
+        FormatSnapshotLabel(row, slot, line.label);
+        line.slot = slot;
+        lines.push_back(line);
+    }
+}
+
 bool TInstr::IsSnapshotDifferent(int32_t row, int32_t slot) const {
     const TSnapBank* bank = GetBank(row);
     if (bank == nullptr || !IsBankSlot(slot) || bank->mUsed[slot] == 0 || mpModule == nullptr) return false;

@@ -199,6 +199,21 @@ TEST_F(InstrTest, TheEnsembleWidePanelLockWins) {
     EXPECT_FALSE(instr->IsPanelLocked());
 }
 
+// Every reader of the activity count (one header per box of the instrument) sees each input once,
+// whatever the others took; the plain mark stays for its own reader.
+TEST_F(InstrTest, ActivityCountServesEveryReader) {
+    TInstr* instr = AddChild(ensemble, Top(), MT_Instrument)->mpInstr;
+    uint32_t first = 0;
+    uint32_t second = 0;
+    EXPECT_FALSE(instr->TakeActivityFlag(first));
+    instr->MarkMidiActivity();
+    EXPECT_TRUE(instr->TakeActivityFlag(first));
+    EXPECT_FALSE(instr->TakeActivityFlag(first));
+    EXPECT_TRUE(instr->TakeActivityFlag(second)) << "the first reader took nothing from the second";
+    EXPECT_FALSE(instr->TakeActivityFlag(second));
+    EXPECT_TRUE(instr->TakeMidiActivity());
+}
+
 TEST_F(InstrTest, MidiOutPortAndActivity) {
     TInstr* instr = AddChild(ensemble, Top(), MT_Instrument)->mpInstr;
     EXPECT_EQ(instr->GetMidiOutPort(), -1);

@@ -524,6 +524,10 @@ public:
     // Shows the panel (1 or 2, with kMinimized while minimized): a change has every box of the
     // record drop its children's views and make those of the panel now shown.
     void ShowPanel(int32_t panel);
+    // The box's view mode as the header's switches set it: 1 view A, 2 view B, either with
+    // kMinimized (the sign bit) while minimized.
+    void SetViewMode(int32_t mode) { ShowPanel(mode); }
+    int32_t GetViewMode() const { return mPanel; }
     // 1 (panel A) or 2 (panel B), without the minimized bit.
     int32_t ShownPanel() const { return (static_cast<uint32_t>(mPanel) & 1u) != 0 ? 1 : 2; }
     bool IsMinimized() const { return (static_cast<uint32_t>(mPanel) & kMinimized) != 0; }

@@ -196,7 +196,10 @@ void InstrView::FollowLock() {
 int32_t InstrView::Notify(int32_t code) {
     FollowLock();
     if ((code & kBoxHeaderCodes) != 0) {
-        if (mpHeader != nullptr) mpHeader->invalidate(0xffffu);
+        if (mpHeader != nullptr) {
+            mpHeader->invalidate(0xffffu);
+            if (IInstrHeader* header = mpHeader->GetHeader()) header->RequestRefresh();
+        }
         if ((code & ~kBoxHeaderCodes) == 0) return 0;
     }
     return TessornKGLSubFormControl<CtrlView>::Notify(code);
@@ -460,7 +463,7 @@ void InstrView::attach(QX::KGL::Form* form) {
     FollowLock();
     QX::KGL::Form* hosted = getHostedForm();
     if (hosted == nullptr || mpHeader != nullptr) return;
-    mpHeader = new InstrViewHeaderControl(GetModule());
+    mpHeader = new InstrViewHeaderControl(this);
     PlaceHeader();
     hosted->addControl(mpHeader);
     mpHeader->setVisible(true);
