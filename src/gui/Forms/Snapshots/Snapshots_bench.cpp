@@ -23,8 +23,13 @@ void RunSnapshotBenchmarks() {
     TEnsemble& ensemble = tree.ensemble;
     TSModul* module = modtest::CreateThroughHistory(ensemble, tree.top.get(), MT_Instrument);
     TInstr* instrument = OwningInstrument(*module);
-    for (int32_t slot = 0; slot < 128; ++slot)
-        instrument->StoreSnapshot(slot, TStr("Snapshot %d", slot + 1), false, 0);
+    // Two banks of 128 named snapshots: each refresh shows the other bank, so every row changes.
+    instrument->AddSnapBank(false);
+    for (int32_t row : {1, 0}) {
+        instrument->SelectSnapBank(instrument->GetBank(row), false);
+        for (int32_t slot = 0; slot < 128; ++slot)
+            instrument->StoreSnapshot(slot, TStr("Bank %d snapshot %d", row + 1, slot + 1), true, 0);
+    }
     QX::KGL::Form form;
     auto add = [&form](QX::KGL::Control* control, int32_t id, QX::KGL::Rect rect) {
         control->setId(id);
@@ -49,14 +54,17 @@ void RunSnapshotBenchmarks() {
         core.SetEnsemble(&ensemble);
         core.OnLoad();
         core.Update(kRefreshAll);
-        const auto start = std::chrono::steady_clock::now();
-        for (int r = 0; r < kRounds; ++r)
+        double ms = 0.0;
+        for (int r = 0; r < kRounds; ++r) {
+            instrument->SelectSnapBank(instrument->GetBank((r + 1) % 2), false);
+            const auto start = std::chrono::steady_clock::now();
             core.Update(kRefreshAll);
-        const double ms =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
-            kRounds;
-        std::printf("snapshots: a full refresh of %d rows: %.3f ms (goal under 5 ms)\n",
-                    core.GetList()->getRowCount(), ms);
+            ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        }
+        const QX::KGL::ListControl::Row* last = core.GetList()->getRow(127);
+        std::printf("snapshots: a full refresh of %d rows (the last \"%s\"): %.3f ms (goal under 5 ms)\n",
+                    core.GetList()->getRowCount(), last != nullptr ? last->texts[1].c_str() : "",
+                    ms / kRounds);
     }
     form.deleteAllControls();
 }
