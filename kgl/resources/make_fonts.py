@@ -34,6 +34,8 @@ FONTS = [
     (4, "DejaVuSansMono.ttf", 11, (0, 0, 0)),
     (5, "DejaVuSans.ttf", 11, (255, 255, 255)),
     (6, "DejaVuSans-Bold.ttf", 13, (0, 0, 0)),
+    # The drawn popup menus (the program's default for them): light text on their dark blue.
+    (14, "DejaVuSans.ttf", 11, (255, 255, 255)),
     # The panel fonts: labels on the panel (10 and 11 black, 8 and 9 of a selected control in dark
     # red), values in their dark boxes (12 and 13, light yellow), macro boxes (15, 19, 21), port
     # views (18) and the one no view draws with (17).

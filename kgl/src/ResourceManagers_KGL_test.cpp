@@ -262,15 +262,16 @@ TEST(ProgramResources, GeneratedFontsOpenFromTheIndexes) {
     if (const char* folder = std::getenv("TESSORN_KGL_RESOURCES")) QX::KGL::SetResourceFolder(folder);
     QX::KGL::ResourceManager res;
     ASSERT_TRUE(res.open(1, 1)) << res.getError();
-    // The form library's fonts 1 to 6 and the panels' fonts 8 to 21; fonts 4, 12 and 13 are the
-    // monospaced face, the panels' small fonts are 8 pixels high.
+    // The form library's fonts 1 to 6, the popup menus' font 14 and the panels' fonts 8 to 21; fonts
+    // 4, 12 and 13 are the monospaced face, the panels' small fonts are 8 pixels high.
     const struct {
         int32_t id;
         bool mono;
         int32_t minHeight;
-    } fonts[] = {{1, false, 9},  {2, false, 9},  {3, false, 9},  {4, true, 9},   {5, false, 9}, {6, false, 9},
-                 {8, false, 8},  {9, false, 9},  {10, false, 8}, {11, false, 9}, {12, true, 7}, {13, true, 9},
-                 {15, false, 9}, {17, false, 9}, {18, false, 8}, {19, false, 9}, {21, false, 9}};
+    } fonts[] = {{1, false, 9},  {2, false, 9},  {3, false, 9},  {4, true, 9},   {5, false, 9},
+                 {6, false, 9},  {8, false, 8},  {9, false, 9},  {10, false, 8}, {11, false, 9},
+                 {12, true, 7},  {13, true, 9},  {14, false, 9}, {15, false, 9}, {17, false, 9},
+                 {18, false, 8}, {19, false, 9}, {21, false, 9}};
     EXPECT_EQ(res.getFontManager()->getEntryCount(), std::size(fonts));
     for (const auto& f : fonts) {
         QX::KGL::Font* font = res.getFontManager()->acquire(f.id);

@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr int32_t kPopupFont = 14;
 constexpr uint32_t kPopupBackground = 0xFF335478;
 constexpr uint32_t kPopupHighlight = 0xFFCCD4DD;
 constexpr uint32_t kPopupShadow = 0x80000000;
@@ -35,8 +34,8 @@ constexpr int32_t kFormDrawMode = 2;
 
 bool RegisterKGLForms() {
     const bool started = QX::KGL::InitKGL(QX::KGL::kKGLVersion, MainModule::kBuild);
-    QX::KGL::PopupMenu::setDefaults(kPopupFont, kPopupBackground, kPopupHighlight, kPopupShadow, kPopupLine,
-                                    true);
+    QX::KGL::PopupMenu::setDefaults(MainModule::kPopupFont, kPopupBackground, kPopupHighlight, kPopupShadow,
+                                    kPopupLine, true);
     QX::KGL::SetDefaultDrawMode(kFormDrawMode);
     RegisterViewFormTypes();
     RegisterPropertySubForms();

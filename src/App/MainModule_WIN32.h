@@ -5,12 +5,16 @@
 
 #include "AppModule_UIA.h"
 
+#include <cstdint>
+
 class MainModule : public QX::UIA::AppModule {
 public:
     static constexpr const char* kApplicationName = "Tessorn 4";
     static constexpr const char* kCreatorTag = "QxTe";
     static constexpr unsigned kBuild = 0x00060031u;
     static constexpr int kMemoryReserveKib = 2048;
+    // The font of the form library's popup menus (the button menus of the pages among them).
+    static constexpr int32_t kPopupFont = 14;
 
     bool Init() override;
     void Exit(bool startResult) override;

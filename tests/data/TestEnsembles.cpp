@@ -4,6 +4,7 @@
 #include "CtrlViewData.h"
 #include "CtrlViewDataCommands.h"
 #include "ModuleCommands.h"
+#include "ModViewData.h"
 #include "ModuleTypeId.h"
 #include "PortBlockCommands.h"
 #include "SendTerminalCommands.h"
@@ -71,6 +72,11 @@ TSModul* Fader(TEnsemble& ensemble, TSModul* structure, float high, int position
     return fader;
 }
 
+// The module's box at the point of its structure window (the top-left corner its view data keeps).
+void Place(TSModul* module, int x, int y) {
+    if (ModViewData* data = module->GetModViewData()) data->SetArea(TArea(x, y, x + 88, y + 56), false);
+}
+
 void BuildSineNote(TEnsemble& ensemble) {
     TSModul* top = ensemble.mpTopModule;
     TSModul* sine = Insert(ensemble, top, MT_Instrument);
@@ -101,6 +107,20 @@ void BuildSineNote(TEnsemble& ensemble) {
     TSModul* out = Insert(ensemble, top, MT_AudioOut);
     Wire(ensemble, sine, 0, out, 0);
     Wire(ensemble, sine, 0, out, 1);
+    // The boxes side by side in both structures, in the order the signal flows.
+    Place(sine, 16, 16);
+    Place(out, 160, 16);
+    const struct {
+        TSModul* module;
+        int x, y;
+    } inside[] = {{pitch, 16, 16},       {gate, 16, 48},    {envelope, 128, 48},
+                  {oscillator, 240, 16}, {voices, 352, 16}, {terminal, 352, 96}};
+    for (const auto& place : inside)
+        Place(place.module, place.x, place.y);
+    for (int i = 0, row = 0; i < sine->mNumChildren; ++i) {
+        TSModul* child = sine->mppChild[i];
+        if (child != nullptr && child->mType == MT_Fader) Place(child, 16, 112 + 32 * row++);
+    }
     // The ensemble's structure window is saved open, so that loading the file shows it.
     TSModul::OpenStructure(*top, 0);
 }

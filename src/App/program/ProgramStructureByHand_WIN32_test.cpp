@@ -14,6 +14,7 @@
 
 #include <windows.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -49,6 +50,15 @@ POINT In(const Part& part, int top) {
 }
 POINT Out(const Part& part, int width, int top) {
     return POINT{part.at.x + width - 4, part.at.y + top + 8};
+}
+
+// The name of a picture of the step: letters and digits kept, anything else a dash (the capture
+// runs through a shell command, which an apostrophe would break).
+std::string PictureName(const char* prefix, const char* what) {
+    std::string name = prefix;
+    for (const char* c = what; *c != '\0'; ++c)
+        name += std::isalnum(static_cast<unsigned char>(*c)) != 0 ? *c : '-';
+    return name;
 }
 
 // The colour of a selected wire (0x00RRGGBB).
@@ -117,7 +127,7 @@ TEST(ProgramStructureByHand, AnInstrumentWiredByHandPlaysItsKeys) {
         HWND menu = session.rightClickMenu(painter, part->at);
         ASSERT_NE(menu, nullptr) << "no background menu" << run.windowList();
         ASSERT_TRUE(session.choose(menu, part->path));
-        const gui::Image after = session.changedFrom(painter, picture, std::string("by-hand-") + part->what);
+        const gui::Image after = session.changedFrom(painter, picture, PictureName("by-hand-", part->what));
         ASSERT_FALSE(after.pixels.empty()) << "the module did not show";
         EXPECT_TRUE(BeginsAt(after, part->at)) << "the box does not begin where the right click was";
         if (part->width > 0) {
@@ -149,7 +159,7 @@ TEST(ProgramStructureByHand, AnInstrumentWiredByHandPlaysItsKeys) {
         SCOPED_TRACE(w.what);
         ASSERT_TRUE(session.drag(painter, w.from, w.to));
         ASSERT_TRUE(session.click(painter, POINT{400, 300}));
-        const gui::Image wired = session.changedFrom(painter, picture, std::string("by-hand-wire-") + w.what);
+        const gui::Image wired = session.changedFrom(painter, picture, PictureName("by-hand-wire-", w.what));
         ASSERT_FALSE(wired.pixels.empty()) << "the drag drew no wire";
         if (first) {
             ASSERT_TRUE(session.drag(painter, w.from, w.to));

@@ -345,6 +345,7 @@ TEST(ProgramStructure, AnOutputTakesFortyWiresAndAFullMixerGrowsByACtrlDrag) {
     // The 41st: message 20015, no wire and no step (one Ctrl+Z takes the 40th back).
     ASSERT_TRUE(session.drag(painter, constantOut, mixerLvl));
     HWND box = session.waitForAnyDialog(10000);
+    if (box == nullptr) session.shown(painter, "wires-41st-no-message");
     ASSERT_NE(box, nullptr) << "the 41st wire of an output showed no message" << run.windowList();
     EXPECT_EQ(RunningProgram::MessageOf(box).rfind("Too many wires connnected to one output!", 0), 0u)
         << RunningProgram::MessageOf(box);

@@ -338,10 +338,15 @@ public:
     }
 
     // The left button pressed and released at the point of the painting window, the window's
-    // frame brought to the front first.
+    // frame brought to the front first. The pointer settles at the point before the press, as in a
+    // drag: Wine's X driver may report the X server's pointer at an earlier point (the end of the
+    // last drag) after the press, and a band from the background would then reach from there.
     bool click(HWND painter, POINT at) {
         activate(painter);
         if (!run().toFront(run().main())) return false;
+        if (!gui::pointClient(painter, at.x, at.y)) return false;
+        gui::pumpUntilIdle(100, 500);
+        Sleep(300);
         if (!gui::pointClient(painter, at.x, at.y) || !gui::sendLeftButton(true)) return false;
         gui::pumpUntilIdle(50, 300);
         const bool released = gui::sendLeftButton(false);

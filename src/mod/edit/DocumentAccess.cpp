@@ -100,6 +100,14 @@ void SetEventDelayBufferLength(TSModul& module, int32_t events) {
     ResizeDelayBuffer(module, events, true);
 }
 
+int32_t DelaySaveVoice(const TSModul& module) {
+    return module.mpBuffer != nullptr ? module.mpBuffer->GetSaveVoice() : 0;
+}
+
+void SetDelaySaveVoice(TSModul& module, int32_t voice) {
+    if (module.mpBuffer != nullptr) module.mpBuffer->SetSaveVoice(voice);
+}
+
 int32_t ModuleTypeOf(const TSModul& module) {
     return module.mType;
 }
@@ -174,8 +182,8 @@ void SetModuleSelected(TSModul& module, bool selected) {
 }
 
 void DeselectAllModules(TEnsemble& ensemble) {
-    if (ensemble.mpTopModule == nullptr) return;
-    treewalk::Walk(ensemble.mpTopModule, [](TSModul& module) { SetModuleSelected(module, false); });
+    // Through the modules' own deselection, so that the wires of every shown box go with them.
+    if (ensemble.mpTopModule != nullptr) ensemble.mpTopModule->DeselectAll();
 }
 
 bool HasValueSource(const TSModul& module) {

@@ -60,6 +60,10 @@ void SetDelayBufferLength(TSModul& module, int32_t ms);
 int32_t EventDelayBufferLength(const TSModul& module);
 void SetEventDelayBufferLength(TSModul& module, int32_t events);
 inline constexpr int32_t kMaxDelayBufferLength = 1000000;
+// The voice (from 1) of the delay buffer that the module's display follows and its audio file
+// saves; 0 without a buffer or while it has no voices. Setting takes a voice of the buffer only.
+int32_t DelaySaveVoice(const TSModul& module);
+void SetDelaySaveVoice(TSModul& module, int32_t voice);
 
 // The program that runs the ensemble (the main controller); null without one.
 DocumentObserver* ObserverOf(const TEnsemble& ensemble);
@@ -98,7 +102,8 @@ bool IsPanelLockedFor(const TSModul& module);
 bool IsModuleSelected(const TSModul& module);
 // Sets or clears the flag; a change redraws the module's panel views and structure box (code 256).
 void SetModuleSelected(TSModul& module, bool selected);
-// Clears the flag of every module of the ensemble's tree, redrawing those that were selected.
+// Deselects every module of the ensemble's tree (TSModul::DeselectAll of the top structure): the
+// flags are cleared, those that were selected redrawn, and the wires of the shown boxes deselected.
 void DeselectAllModules(TEnsemble& ensemble);
 // The module's mute flag.
 bool IsModuleMuted(const TSModul& module);

@@ -44,7 +44,7 @@ TEST_F(CurveCopies, EventRoutinesThatChangeACurveMarkTheOwnersPanels) {
     };
     const Case cases[] = {
         {"envelope attack", MT_ADSREnv, &AttackTimeEvent, 0.5f},
-        {"filter cutoff", MT_OnePoleFilter, &OnePoleCutoffEvent, 60.0f},
+        {"filter cutoff", MT_OnePoleFilter, &PitchToOnePoleCoefEvent, 60.0f},
         {"oscillator pitch", MT_Sawtooth, &PitchToFrequencyEvent, 60.0f},
     };
     for (const Case& c : cases) {

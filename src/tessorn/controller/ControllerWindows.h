@@ -13,6 +13,9 @@ class TInPort;
 class TInstr;
 class TOutPort;
 class TSModul;
+namespace QX::KGL {
+class FormManager;
+}
 namespace QX::UIA {
 class WindowBase;
 }
@@ -82,6 +85,9 @@ public:
     virtual bool WasCleared() const = 0;
     virtual void ResetCleared() = 0;
     virtual void SetValue(int32_t value) = 0;
+    // The container of a dialog opened from the window, closed when the window loses its object
+    // (null: none).
+    virtual void SetPopupContainer(QX::KGL::FormManager* container) { (void)container; }
 };
 
 // The sample-map editor.

@@ -449,6 +449,12 @@ public:
 
     void SetMainWindow(QX::UIA::WindowBase* window) { mMainWindow = window; }
     QX::UIA::WindowBase* GetMainWindow() const { return mMainWindow; }
+    // The window that owns dialogs opened from the pages: the properties window while it is open,
+    // else the main window.
+    QX::UIA::WindowBase* GetDialogOwner() const;
+    // Hands a dialog's container to the properties window (when there is one), which closes it when
+    // it loses its object; null takes it back.
+    void SetPropertiesPopupContainer(QX::KGL::FormManager* container);
     // The window over which the controller's modal dialogs open.
     void SetParentWindow(QX::UIA::WindowBase* window) { mParentWindow = window; }
     QX::UIA::WindowBase* GetParentWindow() const { return mParentWindow; }

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <string>
@@ -114,10 +115,14 @@ public:
     bool WasCleared() const override { return cleared; }
     void ResetCleared() override { cleared = false; }
     void SetValue(int32_t) override {}
+    QX::UIA::WindowBase* GetWindow() const override { return window; }
+    void SetPopupContainer(QX::KGL::FormManager* container) override { popupContainer = container; }
     bool shown = false;
     bool cleared = false;
     TSModul* object = nullptr;
     int reloads = 0;
+    QX::UIA::WindowBase* window = nullptr;
+    QX::KGL::FormManager* popupContainer = nullptr;
 };
 
 class FakeSnapshots : public ISnapshotWindow {
@@ -633,6 +638,42 @@ TEST_F(ControllerCommands, ToolWindowsFollowTheSelectionAndTheToggles) {
     controller.SetSnapshotLinked(0);
     controller.SetCurrentInstrument(nullptr);
     EXPECT_EQ(snapshots.instrument, instrument);
+}
+
+// Dialogs opened from the pages belong to the properties window while it is open, else to the
+// main window; a dialog's container reaches the properties window.
+TEST_F(ControllerCommands, DialogsBelongToTheOpenPropertiesWindow) {
+    // Stand-ins for the windows: only their addresses are compared.
+    alignas(std::max_align_t) static unsigned char mainWindow[1], propertiesWindow[1], forms[1];
+    auto* main = reinterpret_cast<QX::UIA::WindowBase*>(mainWindow);
+    auto* container = reinterpret_cast<QX::KGL::FormManager*>(forms);
+    controller.SetMainWindow(main);
+    // Without a properties window.
+    EXPECT_EQ(controller.GetDialogOwner(), main);
+    controller.SetPropertiesPopupContainer(container);
+
+    FakeParts parts;
+    controller.SetControllerParts(&parts);
+    controller.CreateToolWindows();
+    ASSERT_NE(parts.properties, nullptr);
+    FakeProperties& properties = *parts.properties;
+    properties.window = reinterpret_cast<QX::UIA::WindowBase*>(propertiesWindow);
+    const struct Case {
+        bool shown;
+        bool hasWindow;
+        QX::UIA::WindowBase* owner;
+    } cases[] = {{false, true, main}, {true, true, properties.window}, {true, false, main}};
+    QX::UIA::WindowBase* const window = properties.window;
+    for (const Case& c : cases) {
+        properties.shown = c.shown;
+        properties.window = c.hasWindow ? window : nullptr;
+        EXPECT_EQ(controller.GetDialogOwner(), c.owner) << c.shown << c.hasWindow;
+    }
+    controller.SetPropertiesPopupContainer(container);
+    EXPECT_EQ(properties.popupContainer, container);
+    controller.SetPropertiesPopupContainer(nullptr);
+    EXPECT_EQ(properties.popupContainer, nullptr);
+    controller.SetMainWindow(nullptr);
 }
 
 TEST_F(ControllerCommands, ResettingToolWindowsStoresTheDefaultPlacements) {

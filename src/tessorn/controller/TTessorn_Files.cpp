@@ -26,7 +26,6 @@
 #include "TOutPort.h"
 #include "TSModul.h"
 #include "TStr.h"
-#include "TreeWalk.h"
 #include "ViewCommands.h"
 
 #include "Files/FileSystem_GP.h"
@@ -105,18 +104,16 @@ std::string ErrorText(const std::exception_ptr& error) {
     return "Unknown error";
 }
 
+// Everything below the structure deselected through the modules' own deselection: the boxes and
+// panel views that showed a selection are drawn again and their wires deselected with them.
 void DeselectAll(TSModul* structure) {
     if (structure == nullptr || structure->mppChild == nullptr) return;
-    treewalk::Walk(structure, [structure](TSModul& module) {
-        if (&module == structure) return true;
-        module.mSelected = 0;
-        return module.IsStructure();
-    });
+    structure->DeselectChildren();
 }
 
 void SelectOnly(TSModul* top, TSModul* module) {
     DeselectAll(top);
-    if (module != nullptr) module->mSelected = 1;
+    if (module != nullptr) module->Select();
 }
 
 // What the report of unloaded audio files asks of the controller. A silent load (a batch job on

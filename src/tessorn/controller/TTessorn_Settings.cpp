@@ -75,6 +75,16 @@ IToolWindow* TTessorn::GetToolWindow(ToolWindowKind kind) const {
     return kind >= 0 && kind < kToolWindowCount ? mToolWindows[static_cast<size_t>(kind)].get() : nullptr;
 }
 
+QX::UIA::WindowBase* TTessorn::GetDialogOwner() const {
+    if (mProperties != nullptr && mProperties->IsShown())
+        if (QX::UIA::WindowBase* window = mProperties->GetWindow()) return window;
+    return mMainWindow;
+}
+
+void TTessorn::SetPropertiesPopupContainer(QX::KGL::FormManager* container) {
+    if (mProperties != nullptr) mProperties->SetPopupContainer(container);
+}
+
 bool TTessorn::ShowToolWindowsFromProperties() {
     if (mToolbox != nullptr) mToolbox->Show(SettingOn("ShowToolbar", 1));
     for (ToolWindowKind kind :

@@ -116,15 +116,43 @@ bool PrpModeMenuForm::onControlEvent(int32_t controlId, int32_t code, void* data
 // ---------------------------------------------------------------------------------------------
 // Delays
 
+namespace mode_pages {
+
+long DelayPageLength(TSModul& module) {
+    return DelayBufferLength(module);
+}
+void SetDelayPageLength(TSModul& module, long value) {
+    SetDelayBufferLength(module, static_cast<int32_t>(value));
+}
+long DelayPageVoice(TSModul& module) {
+    return DelaySaveVoice(module);
+}
+void SetDelayPageVoice(TSModul& module, long value) {
+    SetDelaySaveVoice(module, static_cast<int32_t>(value));
+}
+
+} // namespace mode_pages
+
+PrpFuncDelayForm::PrpFuncDelayForm()
+    : mBufferLength(this, kBufferLength, "Change Delay Buffer Size", mode_pages::DelayPageLength,
+                    mode_pages::SetDelayPageLength) {}
+
 std::vector<const char*> PrpFuncDelayForm::ModeItems() const {
     return DelayQualityItems(GetTarget() != nullptr ? ModuleTypeOf(*GetTarget()) : MT_SingleDelay);
 }
 
 void PrpFuncDelayForm::RefreshAll() {
+    PropertiesForm::RefreshAll();
     // The Multi-Tap Delay names its modes otherwise: the menu follows the type shown.
     FillModeMenu();
     ShowMode();
 }
+
+PrpFuncGCloudDelayForm::PrpFuncGCloudDelayForm()
+    : mSelectedVoice(this, kSelectedVoice, "Change Selected Voice", mode_pages::DelayPageVoice,
+                     mode_pages::SetDelayPageVoice),
+      mBufferLength(this, kBufferLength, "Change Delay Buffer Size", mode_pages::DelayPageLength,
+                    mode_pages::SetDelayPageLength) {}
 
 std::vector<const char*> PrpFuncGCloudDelayForm::ModeItems() const {
     return DelayQualityItems(MT_CloudDelay);
@@ -135,6 +163,7 @@ void PrpFuncGCloudDelayForm::WireOwn() {
 }
 
 void PrpFuncGCloudDelayForm::RefreshAll() {
+    PropertiesForm::RefreshAll();
     ShowMode();
 }
 

@@ -55,10 +55,13 @@ protected:
     bool mWired = false;
 };
 
-// Single, Multi-Tap, Diffuser and Grain delays on audio (48).
+// Single, Multi-Tap, Diffuser and Grain delays on audio: the status, the buffer length in
+// milliseconds and the interpolation (48).
 class PrpFuncDelayForm : public PrpModeMenuForm {
 public:
     static constexpr int32_t kFormId = 48;
+    static constexpr int32_t kBufferLength = 4;
+    PrpFuncDelayForm();
     void RefreshAll() override;
 
 protected:
@@ -66,13 +69,18 @@ protected:
 
 private:
     SubFormEventHandler mStatus{this, 1};
+    ValueHandlerLong mBufferLength;
 };
 
-// Grain Cloud Delay (137).
+// Grain Cloud Delay: the voice its display follows (and its audio file saves), the status, the
+// grain settings, the buffer length and the interpolation (137).
 class PrpFuncGCloudDelayForm : public PrpModeMenuForm {
 public:
     static constexpr int32_t kFormId = 137;
+    static constexpr int32_t kSelectedVoice = 13;
+    static constexpr int32_t kBufferLength = 4;
     static constexpr int32_t kSaveAudio = 12;
+    PrpFuncGCloudDelayForm();
     bool onControlEvent(int32_t controlId, int32_t code, void* data) override;
     void RefreshAll() override;
 
@@ -81,8 +89,10 @@ protected:
     void WireOwn() override;
 
 private:
+    ValueHandlerLong mSelectedVoice;
     SubFormEventHandler mStatus{this, 1};
     SubFormEventHandler mGrainCloud{this, 3};
+    ValueHandlerLong mBufferLength;
 };
 
 // Ramp Oscillator: the oscillator type (54).

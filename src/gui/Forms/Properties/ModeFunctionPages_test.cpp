@@ -5,6 +5,7 @@
 #include "ModeFunctionPages.h"
 
 #include "DocumentAccess.h"
+#include "IDelayBuffer.h"
 #include "FunctionPagesTestSupport_test.h"
 #include "LabelControl_KGL.h"
 #include "ModuleTypeId.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 namespace mode_function_pages_test {
@@ -174,6 +176,83 @@ TEST_F(ModePages, DeckSizeIsTakenInMemoryModeAndRefusedWhileStreaming) {
     Enter(*page, PrpFuncTapedeckForm::kMaxSize, 60.0f);
     EXPECT_FLOAT_EQ(Value(*page, PrpFuncTapedeckForm::kMaxSize), 0.0f);
     EXPECT_EQ(deck->GetLengthMs(), length);
+}
+
+// The rings a delay would get from the engine, as far as the pages see them: a voice count, a
+// save voice taken only within it, a length in milliseconds.
+class PageRings : public TBase, public IDelayBuffer {
+public:
+    explicit PageRings(int32_t voices) : voices_(voices) {}
+    int32_t GetNumVoices() const override { return voices_; }
+    void SetNumVoices(int32_t voices) override { voices_ = voices; }
+    int32_t GetMaxDelayTime() const override { return ms_; }
+    int32_t GetMaxDelayFrames() const override { return ms_ * 44; }
+    void SetMaxDelayTime(int32_t ms) override { ms_ = ms; }
+    void SetMaxDelayFrames(int32_t frames) override { ms_ = frames / 44; }
+    IAudioBuf* GetVoiceBuffer(int32_t) override { return nullptr; }
+    void SaveToFile(const QX::GP::FileName&) override {}
+    int32_t GetSaveVoice() const override { return save_; }
+    void SetSaveVoice(int32_t voice) override {
+        if (voice >= 1 && voice <= voices_) save_ = voice;
+    }
+    void UpdateSampleRate() override {}
+
+private:
+    int32_t voices_;
+    int32_t ms_ = 1000;
+    int32_t save_ = 1;
+};
+
+// The delays' buffer field and the Grain Cloud Delay's voice field: one named step each, the
+// buffer taking the length (or the voice), undo bringing the old one back; a voice the buffer does
+// not have is recorded as entered and the field shows the kept voice again.
+TEST_F(ModePages, DelayBufferAndSelectedVoiceFieldsRecordOneStep) {
+    TSModul* single = s->Create(MT_SingleDelay);
+    TSModul* multiTap = s->Create(MT_MultiTapDelay);
+    TSModul* cloud = s->Create(MT_CloudDelay);
+    PageRings* rings = new PageRings(4);
+    ASSERT_EQ(cloud->mpBuffer, nullptr);
+    cloud->mpBuffer = rings;
+    auto singlePage = Load<PrpFuncDelayForm>(single);
+    auto multiTapPage = Load<PrpFuncDelayForm>(multiTap);
+    auto cloudPage = Load<PrpFuncGCloudDelayForm>(cloud);
+    EXPECT_FLOAT_EQ(Value(*cloudPage, PrpFuncGCloudDelayForm::kBufferLength), 1000.0f);
+    EXPECT_FLOAT_EQ(Value(*cloudPage, PrpFuncGCloudDelayForm::kSelectedVoice), 1.0f);
+
+    const struct Case {
+        PropertiesForm* page;
+        TSModul* module;
+        int32_t field;
+        float entered;
+        int32_t taken;
+        const char* step;
+    } cases[] = {
+        {singlePage.get(), single, PrpFuncDelayForm::kBufferLength, 250.0f, 250, "Change Delay Buffer Size"},
+        {multiTapPage.get(), multiTap, PrpFuncDelayForm::kBufferLength, 2e7f, 1000000,
+         "Change Delay Buffer Size"},
+        {cloudPage.get(), cloud, PrpFuncGCloudDelayForm::kBufferLength, 40.6f, 41,
+         "Change Delay Buffer Size"},
+        {cloudPage.get(), cloud, PrpFuncGCloudDelayForm::kSelectedVoice, 3.0f, 3, "Change Selected Voice"},
+        // The buffer has four voices: the fifth is not taken.
+        {cloudPage.get(), cloud, PrpFuncGCloudDelayForm::kSelectedVoice, 5.0f, 1, "Change Selected Voice"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.step) + " " + std::to_string(c.entered));
+        const bool voice = c.field == PrpFuncGCloudDelayForm::kSelectedVoice && c.page == cloudPage.get();
+        const auto read = [&] { return voice ? DelaySaveVoice(*c.module) : DelayBufferLength(*c.module); };
+        const int32_t before = read();
+        const int steps = Steps();
+        Enter(*c.page, c.field, c.entered);
+        EXPECT_EQ(Steps(), steps + 1);
+        EXPECT_EQ(LastStep(), c.step);
+        EXPECT_EQ(read(), c.taken);
+        c.page->RefreshAll();
+        EXPECT_FLOAT_EQ(Value(*c.page, c.field), static_cast<float>(c.taken));
+        Undo().Undo();
+        EXPECT_EQ(read(), before);
+    }
+    cloud->mpBuffer = nullptr;
+    rings->Destroy();
 }
 
 } // namespace mode_function_pages_test

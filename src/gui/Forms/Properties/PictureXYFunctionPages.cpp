@@ -2,6 +2,7 @@
 
 #include "DocumentAccess.h"
 #include "FunctionPageSupport.h"
+#include "PanelPicture.h"
 #include "PictureCommands.h"
 #include "PopupMenu_KGL.h"
 #include "SwitchControl_KGL.h"
@@ -13,6 +14,7 @@
 #include "ViewParams.h"
 #include "ViewParamsCommands.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -175,6 +177,7 @@ void PrpFuncMultiPictureForm::OnLoad() {
     mWired = true;
     mChoice.mpMenu = WireControl<QX::KGL::ButtonMenuControl>(*this, kSelect, this);
     WireControl<QX::KGL::SwitchControl>(*this, kIncremental, this);
+    if (QX::KGL::Control* count = getControl(kNumPictures)) count->setEnabled(false);
 }
 
 void PrpFuncMultiPictureForm::RefreshAll() {
@@ -182,7 +185,12 @@ void PrpFuncMultiPictureForm::RefreshAll() {
     TSModul* module = GetTarget();
     if (module == nullptr) return;
     // No frame index on this page.
-    mChoice.Show(PictureOf(*module), -1, ControllerOfTarget(*module));
+    IBmp* picture = PictureOf(*module);
+    mChoice.Show(picture, -1, ControllerOfTarget(*module));
+    // A frame count of 0 stands for one frame.
+    properties::ShowValue(
+        getControl(kNumPictures),
+        static_cast<int32_t>(picture != nullptr ? std::max(picture->getFrameCount(), 1) : 0));
     const TBitmapCtrlViewParams* params = PictureParamsOf(*module);
     properties::ShowValue(getControl(kIncremental),
                           static_cast<int32_t>(params != nullptr && params->IsIncremental() ? 1 : 0));

@@ -30,11 +30,14 @@ private:
     bool mWired = false;
 };
 
-// Multi Picture: the picture, the mouse mode and the two ranges (83).
+// Multi Picture: the picture, the mouse mode and the two ranges (83). "Num Pictures" shows the
+// chosen picture's frame count (0 without a picture); the frames are set in the picture's own
+// properties, so the field takes no input.
 class PrpFuncMultiPictureForm : public PropertiesForm {
 public:
     static constexpr int32_t kFormId = 83;
     static constexpr int32_t kSelect = 13;
+    static constexpr int32_t kNumPictures = 2;
     static constexpr int32_t kIncremental = 39;
 
     PrpFuncMultiPictureForm();

@@ -16,6 +16,8 @@
 #include "TSModul.h"
 #include "TTessorn.h"
 
+#include <algorithm>
+
 namespace tessorn::gui {
 
 namespace {
@@ -275,6 +277,36 @@ void PropertiesManager::SelectPage(int32_t switchId) {
     if (page == nullptr || page == mpCurrent) return;
     mpStack->setFormVisible(page, true);
     mpCurrent = page;
+    FitStackToPage();
+}
+
+int32_t PropertiesManager::GetStackHeight() const {
+    return mpStack != nullptr ? mpStack->getSize().height : 0;
+}
+
+void PropertiesManager::FitStackToPage() {
+    if (!mPagesCreated || mpStack == nullptr) return;
+    // The shown page: the current page of a stack, or the page itself. A stack has made its pages
+    // as high as itself: the height a page needs is that of its lowest control and the margin.
+    QX::KGL::Form* shown = mpCurrent;
+    if (auto* stack = dynamic_cast<QX::KGL::StackedForm*>(shown)) shown = stack->getCurrentPage();
+    int32_t needed = 0;
+    if (shown != nullptr)
+        for (const QX::KGL::Control* control : shown->getControls())
+            needed = std::max(needed, control->getRect().bottom + kPageMargin);
+    const int32_t height = std::max(kPageHeight, needed);
+    if (shown != nullptr && shown->getSize().height < height) shown->resize({kPageWidth, height});
+    if (height == mpStack->getSize().height) return;
+    // The stacks' own sizes only: their pages keep theirs.
+    for (QX::KGL::Form* stack :
+         {static_cast<QX::KGL::Form*>(mpFunction), static_cast<QX::KGL::Form*>(mpAppearance),
+          static_cast<QX::KGL::Form*>(mpSendReceive)}) {
+        if (stack == nullptr) continue;
+        stack->QX::KGL::Form::setSize({kPageWidth, height});
+        mpStack->formSizeChanged(stack);
+    }
+    mpStack->QX::KGL::Form::setSize({kPageWidth, height});
+    formSizeChanged(mpStack);
 }
 
 bool PropertiesManager::OnControlEvent(int32_t controlId, int32_t code, void*) {
@@ -303,6 +335,7 @@ void PropertiesManager::PassObject(TSModul* module) {
     mpInfo->SetTarget(module, 0);
     mpAppearance->SetTarget(module, 0);
     mpSendReceive->SetTarget(module, 0);
+    FitStackToPage();
 }
 
 void PropertiesManager::Reload() {

@@ -80,6 +80,8 @@ public:
     static constexpr int32_t kInfoForm = 5;
     static constexpr int32_t kPageWidth = 208;
     static constexpr int32_t kPageHeight = 420;
+    // Below a page's lowest control.
+    static constexpr int32_t kPageMargin = 6;
     static constexpr int32_t kLabelHeight = 32;
 
     // Keeps its forms loaded; reads the stored placement from the settings into the ensemble's
@@ -114,10 +116,13 @@ public:
     // The page of the header switch (1 function, 2 info, 3 appearance, 9 send/receive) becomes
     // the stack's current page.
     void SelectPage(int32_t switchId);
+    // The page stack's height: the page height, or the height of the page shown when that is
+    // taller (the window grows with it, so no part of a long page is cut off).
+    int32_t GetStackHeight() const;
     void StoreProperty(PropertiesManagerProperty& property) const;
     void RestoreProperty(const PropertiesManagerProperty& property);
     // The form manager whose popup closes when the object is cleared.
-    void SetPopupContainer(QX::KGL::FormManager* container) { mpPopupContainer = container; }
+    void SetPopupContainer(QX::KGL::FormManager* container) override { mpPopupContainer = container; }
     // The system's close request hides the window through the controller.
     void OnCloseRequest();
     // The window's events before the form manager sees them: the close request (refused, the
@@ -162,6 +167,9 @@ private:
     TEnsemble* Ensemble() const;
     // Hands the object to the pages (the cleared flag untouched).
     void PassObject(TSModul* module);
+    // The page stack (and the window) made as tall as the page shown needs, at least the page
+    // height.
+    void FitStackToPage();
 
     bool mPagesCreated = false;
     int32_t mSelectedId = -1;

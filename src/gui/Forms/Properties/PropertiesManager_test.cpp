@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <set>
@@ -224,6 +225,55 @@ TEST_F(PropertiesWindow, TheControllerTogglesTheWindowAndSelectsObjects) {
     window->OnCloseRequest();
     EXPECT_FALSE(window->IsShown());
     EXPECT_TRUE(window->ArePagesCreated());
+}
+
+// A page taller than the page height (the meter's and the lamp's appearance pages, a module's
+// send/receive page) makes the stack, and with it the window, as tall as the page's lowest control
+// needs; another page brings the page height back. The page switches and a new object each fit it.
+TEST_F(PropertiesWindow, TheStackGrowsWithAPageTallerThanThePageHeight) {
+    TSModul* knob = Insert(MT_Knob);
+    TSModul* meter = Insert(MT_Meter);
+    TSModul* lamp = Insert(MT_Lamp);
+    window->Show(true);
+    const auto height = [this] { return window->getMaxFormSize().y; };
+    window->SetObject(knob);
+    Click(PropertiesSelectForm::kAppearance);
+    ASSERT_EQ(window->GetStackHeight(), PropertiesManager::kPageHeight);
+    const int32_t above = height() - PropertiesManager::kPageHeight;
+    const struct Case {
+        TSModul* object;
+        int32_t page; // the header switch
+        bool tall;
+        const char* what;
+    } cases[] = {
+        {meter, PropertiesSelectForm::kAppearance, true, "the meter's appearance"},
+        {knob, PropertiesSelectForm::kAppearance, false, "the knob's appearance"},
+        {lamp, PropertiesSelectForm::kAppearance, true, "the lamp's appearance"},
+        {lamp, PropertiesSelectForm::kInfo, false, "the info page"},
+        {knob, PropertiesSelectForm::kSendReceive, true, "the knob's send/receive"},
+        {knob, PropertiesSelectForm::kFunction, false, "the knob's function"},
+        {meter, PropertiesSelectForm::kAppearance, true, "the meter's appearance again"},
+    };
+    for (const Case& c : cases) {
+        window->SetObject(c.object);
+        Click(c.page);
+        auto* stack = dynamic_cast<QX::KGL::StackedForm*>(window->GetCurrentPage());
+        const QX::KGL::Form* shown = stack != nullptr ? stack->getCurrentPage() : window->GetCurrentPage();
+        ASSERT_NE(shown, nullptr) << c.what;
+        int32_t lowest = 0;
+        for (const QX::KGL::Control* control : shown->getControls())
+            lowest = std::max(lowest, control->getRect().bottom);
+        const int32_t stackHeight = window->GetStackHeight();
+        EXPECT_EQ(height(), above + stackHeight) << c.what;
+        if (c.tall) {
+            EXPECT_EQ(stackHeight, lowest + PropertiesManager::kPageMargin) << c.what;
+            EXPECT_GT(stackHeight, PropertiesManager::kPageHeight) << c.what;
+            EXPECT_EQ(shown->getSize().height, stackHeight) << c.what << ": the page is cut off";
+        } else {
+            EXPECT_EQ(stackHeight, PropertiesManager::kPageHeight) << c.what;
+            EXPECT_LE(lowest, PropertiesManager::kPageHeight) << c.what;
+        }
+    }
 }
 
 TEST_F(PropertiesWindow, ReloadDropsAnObjectThatLeftTheTree) {

@@ -1,5 +1,6 @@
 #include "PrpHandWiredForm.h"
 
+#include "ControlEventHandler.h"
 #include "SwitchControl_KGL.h"
 #include "UndoManager.h"
 #include "ValueEditControl_KGL.h"
@@ -35,7 +36,8 @@ void PrpHandWiredForm::ExecuteGroup(const std::string& name, const std::function
 }
 
 void PrpHandWiredForm::ShowState(int32_t id, int32_t state) const {
-    if (auto* control = WiredAs<QX::KGL::SwitchControl>(id)) control->setState(state);
+    // As the bound switches: one drawn without a picture shows its state by its colour.
+    if (auto* control = WiredAs<QX::KGL::SwitchControl>(id)) properties::ShowValue(control, state);
 }
 
 void PrpHandWiredForm::ShowNumber(int32_t id, float value) const {

@@ -2,7 +2,6 @@
 
 #include "Dialog_KGL_WIN32.h"
 #include "FormManager_KGL.h"
-#include "PropertiesManager.h"
 #include "PropertiesPictureForm.h"
 #include "TTessorn.h"
 
@@ -13,25 +12,23 @@ void RunPicturePropertiesDialog(TTessorn* controller, IBmp* picture) {
     QX::KGL::FormManager& forms = *dialog.getFormManager();
     forms.setOwnsForms(true);
     // Clearing the properties window's object closes the dialog.
-    auto* window =
-        dynamic_cast<tessorn::gui::PropertiesManager*>(controller->GetToolWindow(kPropertiesWindow));
-    if (window != nullptr) window->SetPopupContainer(&forms);
+    controller->SetPropertiesPopupContainer(&forms);
     auto* form = new PropertiesPictureForm(picture);
     if (forms.appendFormFromResource(form, PropertiesPictureForm::kFormId, true) < 0) {
         delete form;
-        if (window != nullptr) window->SetPopupContainer(nullptr);
+        controller->SetPropertiesPopupContainer(nullptr);
         return;
     }
     form->SetCloseAction([&dialog] { dialog.close(); });
     QX::UIA::WindowDescription description;
     description.style = 0x10; // with the close box
     description.setTitle("Picture Properties");
-    if (QX::UIA::WindowBase* owner = controller->GetMainWindow()) {
+    if (QX::UIA::WindowBase* owner = controller->GetDialogOwner()) {
         description.parent = owner;
         description.flags |= QX::UIA::WindowDescription::kParent;
     }
     dialog.show(description, QX::UIA::Dialog::kModal);
     form->SetCloseAction(nullptr);
-    if (window != nullptr) window->SetPopupContainer(nullptr);
+    controller->SetPropertiesPopupContainer(nullptr);
     if (dialog.getHandle() != nullptr) dialog.destroy();
 }

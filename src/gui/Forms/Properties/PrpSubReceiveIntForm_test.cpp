@@ -8,11 +8,13 @@
 #include "ModuleTypeId.h"
 #include "OscCommands.h"
 #include "PrpSubFormsTestSupport_test.h"
+#include "SwitchControl_KGL.h"
 #include "TEnsCom.h"
 #include "TOSCPortManager.h"
 #include "TSModul.h"
 #include "TSrcVar.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,6 +49,10 @@ protected:
         return rows;
     }
     bool Shown(Form& form, int32_t id) { return form.getControl(id)->isVisible(); }
+    static uint32_t Colour(Form& form, int32_t id) {
+        auto* button = dynamic_cast<QX::KGL::SwitchControl*>(form.getControl(id));
+        return button != nullptr ? button->getItem().getColour() : 0;
+    }
 
     std::vector<RecordingNetwork::Sent> sent;
 };
@@ -60,6 +66,11 @@ TEST_F(Connections, LearningOnTwoControlsConnectsThem) {
     auto formB = Load<Form>(b);
     Click(*formA, Form::kLearnSender);
     EXPECT_EQ(State(*formA, Form::kLearnSender), 1);
+    // The learn buttons are drawn without a picture: their colour shows which one learns.
+    formA->SetTarget(a, 0);
+    EXPECT_EQ(State(*formA, Form::kLearnSender), 1);
+    EXPECT_NE(Colour(*formA, Form::kLearnSender), Colour(*formA, Form::kLearnReceiver))
+        << "the learning button looks as the other one";
     Click(*formB, Form::kLearnReceiver);
     formA->SetTarget(a, 0);
     formB->SetTarget(b, 0);

@@ -434,7 +434,11 @@ void ModView::SetSelected(bool select, bool exclusive) {
     if (exclusive) {
         if (TEnsemble* ensemble = EnsembleOf(*module)) DeselectAllModules(*ensemble);
     }
-    SetModuleSelected(*module, select);
+    // The module's own selection: its box is raised or lowered and its wires follow it.
+    if (select)
+        module->Select();
+    else
+        module->Deselect();
 }
 
 bool ModView::IsSelected() const {

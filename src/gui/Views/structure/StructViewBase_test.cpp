@@ -458,3 +458,85 @@ TEST_F(StructViewTest, PastedGroupsLandAtTheInsertPoint) {
 }
 
 } // namespace
+
+namespace {
+
+// Wires follow the selection of the boxes at their ends: a press on a box selects it alone with
+// its wires, a rubber band that takes a box takes its wires, and a press on the background clears
+// the boxes and every wire, also one that was selected on its own.
+TEST_F(StructViewTest, WiresFollowTheBoxesAndABackgroundPressClearsBoth) {
+    InstallStructureViewHooks();
+    Recording<StructView> view(*macro_, &controller_);
+    view.resize({800, 600});
+    view.SetContentSize(TPoint(800, 600));
+    auto* data = dynamic_cast<ModViewWithStructureData*>(macro_->GetModViewData());
+    ASSERT_NE(data, nullptr);
+    const TPoint places[] = {{16, 16}, {200, 16}, {16, 200}, {200, 200}};
+    for (const TPoint& place : places) {
+        data->SetInsertPoint(place);
+        controller_.InsertModule(place.x == 16 ? MT_Constant : MT_Adder, macro_, 1);
+    }
+    TSModul* constant = ChildOf(*macro_, 0);
+    TSModul* adder = ChildOf(*macro_, 1);
+    TSModul* otherConstant = ChildOf(*macro_, 2);
+    TSModul* otherAdder = ChildOf(*macro_, 3);
+    s_.Wire(constant, 0, adder, 0);
+    s_.Wire(otherConstant, 0, otherAdder, 0);
+    Wire* joined = InputOf(*adder, 0)->mpWire;
+    Wire* apart = InputOf(*otherAdder, 0)->mpWire;
+    ASSERT_TRUE(joined != nullptr && apart != nullptr);
+    ASSERT_TRUE(joined->GetView() != nullptr && apart->GetView() != nullptr);
+    DeselectAllModules(s_.ensemble);
+
+    auto press = [&](TPoint at, int32_t modifiers = 0) {
+        QX::UIA::MouseButtonEvent down{at.x, at.y, modifiers, 1, 1};
+        view.handleEvent(QX::UIA::kEventMouseButton, &down);
+        QX::UIA::MouseButtonEvent up{at.x, at.y, modifiers, 1, 2};
+        view.handleEvent(QX::UIA::kEventMouseButton, &up);
+    };
+    auto shownSelected = [](const Wire* wire) {
+        return wire->IsSelected() &&
+               wire->GetView()->GetControl().getLayer() == WireViewBase::kSelectedAnchor;
+    };
+    auto shownPlain = [](const Wire* wire) {
+        return !wire->IsSelected() && wire->GetView()->GetControl().getLayer() == WireViewBase::kNormalAnchor;
+    };
+    const TPoint background(600, 500);
+    const TArea adderBox = view.FindBoxOf(*adder)->GetRect();
+    const TPoint onAdder((adderBox.left + adderBox.right) / 2, (adderBox.top + adderBox.bottom) / 2);
+
+    // A press on the Adder's box: the Adder alone, with its wire.
+    press(onAdder);
+    EXPECT_TRUE(IsModuleSelected(*adder));
+    EXPECT_TRUE(shownSelected(joined)) << "the selected box's wire is not selected";
+    EXPECT_TRUE(shownPlain(apart));
+
+    // A press on the background clears the box and its wire.
+    press(background);
+    EXPECT_FALSE(IsModuleSelected(*adder));
+    EXPECT_TRUE(shownPlain(joined)) << "the background press left the wire selected";
+
+    // A wire selected on its own goes as well.
+    apart->GetView()->SetSelected(true, true);
+    ASSERT_TRUE(shownSelected(apart));
+    press(background);
+    EXPECT_TRUE(shownPlain(apart)) << "the background press left a wire selected on its own";
+
+    // A band from the background over the lower Adder takes it and its wire; the next press on
+    // the background clears them.
+    const TArea lowerBox = view.FindBoxOf(*otherAdder)->GetRect();
+    QX::UIA::MouseButtonEvent down{lowerBox.left - 8, lowerBox.top - 8, 0, 1, 1};
+    view.handleEvent(QX::UIA::kEventMouseButton, &down);
+    QX::UIA::MouseMoveEvent move{lowerBox.right + 8, lowerBox.bottom + 8, 0};
+    view.handleEvent(QX::UIA::kEventMouseMove, &move);
+    QX::UIA::MouseButtonEvent up{move.x, move.y, 0, 1, 2};
+    view.handleEvent(QX::UIA::kEventMouseButton, &up);
+    EXPECT_TRUE(IsModuleSelected(*otherAdder));
+    EXPECT_TRUE(shownSelected(apart)) << "the band's box did not take its wire";
+    EXPECT_TRUE(shownPlain(joined));
+    press(background);
+    EXPECT_FALSE(IsModuleSelected(*otherAdder));
+    EXPECT_TRUE(shownPlain(apart));
+}
+
+} // namespace

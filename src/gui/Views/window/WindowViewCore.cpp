@@ -381,6 +381,12 @@ int WindowViewCore::handleEvent(int code, void* record) {
         if (mRefitPending) FitContent();
         return 1;
     }
+    // 4b. The end of a drag goes to every child (the module boxes drop their provisional ports),
+    // so the rubber wire is taken away before them: a child that answers must not leave it drawn.
+    if (code == kEventDragEnd) {
+        const bool wire = EndWireDrawing();
+        return (ScrollableForm::handleEvent(code, record) != 0 || wire) ? 1 : 0;
+    }
     // 5. Commands, then the form (the child views' controls).
     if (HandleUiEvent(code, record) != 0) return 1;
     if (!(mouse && mFrameActive) && ScrollableForm::handleEvent(code, record) != 0) return 1;
@@ -411,14 +417,6 @@ int WindowViewCore::handleEvent(int code, void* record) {
         DrawWireTo(ToContent(event->x, event->y));
         return 1;
     }
-    case kEventDragEnd:
-        if (!mWireDrawn) return 0;
-        // The rubber wire is inverted away, and the form drawn anew from its picture as well: the
-        // drop may have painted over parts of the line, which the second inversion brings back.
-        InvertWire();
-        mWireDrawn = false;
-        setNeedsRedraw();
-        return 1;
     default:
         return 0;
     }
@@ -545,6 +543,16 @@ void WindowViewCore::DrawWireTo(const TPoint& point) {
     mWireEnd = point;
     InvertWire();
     mWireDrawn = true;
+}
+
+bool WindowViewCore::EndWireDrawing() {
+    if (!mWireDrawn) return false;
+    // The rubber wire is inverted away, and the form drawn anew from its picture as well: the
+    // drop may have painted over parts of the line, which the second inversion brings back.
+    InvertWire();
+    mWireDrawn = false;
+    setNeedsRedraw();
+    return true;
 }
 
 void WindowViewCore::DrawOverlayFigures() {

@@ -188,6 +188,8 @@ public:
     // Moves the end of the rubber wire of the running wire drag to the point (content
     // coordinates): a port box that accepts the drop pulls the wire to its wire point.
     void SetWireDragEnd(const TPoint& point);
+    // The drag ended: the rubber wire is erased and the form drawn anew; false when none was drawn.
+    bool EndWireDrawing();
 
     // ---- hints ----
     void SetHintText(const TStr& text);

@@ -70,7 +70,14 @@ public:
         return TessornKGLControlBase::HitTest(code, point, relative);
     }
 
+    // The end of a drag is taken, as the module boxes take it for their provisional ports.
+    int32_t OnDragEnd(QX::UIA::DragDropShortEvent& /*event*/) override {
+        ++dragEnds;
+        return 1;
+    }
+
     bool selected = false;
+    int dragEnds = 0;
     std::string hint;
     std::vector<int32_t> kinds;
     std::vector<TPoint> menuPoints;
@@ -592,6 +599,16 @@ TEST_F(WindowViewCoreTest, ADraggedWireIsDrawnFromItsPortToThePointerAndErasedAt
     const QX::GP::Region::Rect whole = dirty.extents();
     EXPECT_EQ(whole.right - whole.left, window.getSize().width);
     EXPECT_EQ(whole.bottom - whole.top, window.getSize().height);
+
+    // A child that takes the end of the drag too (a module box) neither keeps the line drawn nor
+    // misses the end.
+    TestView* box = Add(TArea(100, 100, 140, 140));
+    window.handleEvent(QX::UIA::kEventDragOver, &over);
+    ASSERT_TRUE(window.IsWireDrawn());
+    EXPECT_EQ(window.handleEvent(QX::UIA::kEventDragEnd, &end), 1);
+    EXPECT_EQ(box->dragEnds, 1);
+    EXPECT_FALSE(window.IsWireDrawn());
+    EXPECT_TRUE(window.figures.empty()) << "the line stayed on the window";
 
     // Another format, or a wire format without a wire, draws nothing.
     over.format = 78;

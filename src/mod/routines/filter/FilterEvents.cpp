@@ -47,7 +47,7 @@ float TableFilterCoefficient(const float* table, int r, float w, int c, float u)
            w * (1.0f - u) * table[i + 11] + w * u * table[i + 12];
 }
 
-void OnePoleCutoffEvent(TModuleMem* mem, std::int32_t voice, float pitch) {
+void PitchToOnePoleCoefEvent(TModuleMem* mem, std::int32_t voice, float pitch) {
     using namespace OnePoleSlot;
     const EventVoice v(mem, voice, kCount);
     if (!v.Valid()) return;
@@ -64,7 +64,7 @@ void OnePoleCutoffEvent(TModuleMem* mem, std::int32_t voice, float pitch) {
     RefreshPanel(*mem);
 }
 
-void AllpassCutoffEvent(TModuleMem* mem, std::int32_t voice, float pitch) {
+void PitchToAllpassCoefEvent(TModuleMem* mem, std::int32_t voice, float pitch) {
     const EventVoice v(mem, voice, AllpassSlot::kCutoff + 1);
     if (!v.Valid()) return;
     const float x = PitchToFreq(pitch + 34.0f) * mem->mRateFactor;
@@ -72,7 +72,7 @@ void AllpassCutoffEvent(TModuleMem* mem, std::int32_t voice, float pitch) {
     RefreshPanel(*mem);
 }
 
-void TableCutoffEvent(TModuleMem* mem, std::int32_t voice, float pitch) {
+void PitchToSvfCoefEvent(TModuleMem* mem, std::int32_t voice, float pitch) {
     const EventVoice v(mem, voice, MultiSlot::kTableCount);
     if (!v.Valid()) return;
     const float g = PitchToFreq(pitch) * mem->mRateFactor * 10.0f;
@@ -92,7 +92,7 @@ void TableCutoffEvent(TModuleMem* mem, std::int32_t voice, float pitch) {
     RefreshPanel(*mem);
 }
 
-void TableResonanceEvent(TModuleMem* mem, std::int32_t voice, float res) {
+void ResonanceToSvfCoefEvent(TModuleMem* mem, std::int32_t voice, float res) {
     const EventVoice v(mem, voice, MultiSlot::kTableCount);
     if (!v.Valid()) return;
     const float q = res * 10.0f;
@@ -117,7 +117,7 @@ void TableResonanceEvent(TModuleMem* mem, std::int32_t voice, float res) {
     RefreshPanel(*mem);
 }
 
-void FMResonanceEvent(TModuleMem* mem, std::int32_t voice, float res) {
+void ResonanceToDampingEvent(TModuleMem* mem, std::int32_t voice, float res) {
     using namespace MultiSlot; // the FM forms, and Peak EQ FM
     const EventVoice v(mem, voice, kFMCount);
     if (!v.Valid()) return;
@@ -219,26 +219,26 @@ void LowShelfBoostEvent(TModuleMem* mem, std::int32_t voice, float db) {
 namespace {
 
 constexpr EventRoutines kFilterEventRows[] = {
-    {39, kBothListed, &OnePoleCutoffEvent, &OnePoleCutoffEvent}, // "HP/LP 1-Pole" "P"
-    {40, kBothListed, &ShelfCutoffEvent, &ShelfCutoffEvent},     // "High Shelf EQ", "Low Shelf EQ" "P"
+    {39, kBothListed, &PitchToOnePoleCoefEvent, &PitchToOnePoleCoefEvent}, // "HP/LP 1-Pole" "P"
+    {40, kBothListed, &ShelfCutoffEvent, &ShelfCutoffEvent}, // "High Shelf EQ", "Low Shelf EQ" "P"
     // "Multi 2-Pole FM", "Multi/Notch 2-Pole FM", "Multi/LP 4-Pole FM", "Multi/HP 4-Pole FM", "Peak EQ FM"
     // "Res"
-    {53, kBothListed, &FMResonanceEvent, &FMResonanceEvent},
+    {53, kBothListed, &ResonanceToDampingEvent, &ResonanceToDampingEvent},
     {54, kBothListed, &PeakBoostEvent, &PeakBoostEvent},           // "Peak EQ", "Peak EQ FM" "B"
     {55, kBothListed, &HighShelfBoostEvent, &HighShelfBoostEvent}, // "High Shelf EQ", "High Shelf EQ FM" "B"
     {56, kBothListed, &LowShelfBoostEvent, &LowShelfBoostEvent},   // "Low Shelf EQ", "Low Shelf EQ FM" "B"
-    {57, kBothListed, &TableCutoffEvent,
-     &TableCutoffEvent}, // "Multi 2-Pole", "Multi/Notch 2-Pole", "Multi/LP 4-Pole", "Multi/HP 4-Pole", "Peak
-                         // EQ" "P"
-    {58, kBothListed, &TableResonanceEvent,
-     &TableResonanceEvent}, // "Multi 2-Pole", "Multi/Notch 2-Pole", "Multi/LP 4-Pole", "Multi/HP 4-Pole",
-                            // "Peak EQ" "Res"
-    {222, kBothListed, &LadderCutoffEvent, &LadderCutoffEvent},           // "Ladder" "P"
-    {223, kBothListed, &LadderResonanceEvent, &LadderResonanceEvent},     // "Ladder", "Ladder FM" "Res"
-    {232, kBothListed, &LadderFMCutoffEvent, &LadderFMCutoffEvent},       // "Ladder FM" "P"
-    {233, kBothListed, &Lyndrel7CutoffEvent, &Lyndrel7CutoffEvent},       // "Lyndrel-7" "P"
-    {234, kBothListed, &Lyndrel7ResonanceEvent, &Lyndrel7ResonanceEvent}, // "Lyndrel-7" "Res"
-    {374, kBothListed, &AllpassCutoffEvent, &AllpassCutoffEvent},         // "Allpass 1-Pole" "P"
+    {57, kBothListed, &PitchToSvfCoefEvent,
+     &PitchToSvfCoefEvent}, // "Multi 2-Pole", "Multi/Notch 2-Pole", "Multi/LP 4-Pole", "Multi/HP 4-Pole",
+                            // "Peak EQ" "P"
+    {58, kBothListed, &ResonanceToSvfCoefEvent,
+     &ResonanceToSvfCoefEvent}, // "Multi 2-Pole", "Multi/Notch 2-Pole", "Multi/LP 4-Pole", "Multi/HP 4-Pole",
+                                // "Peak EQ" "Res"
+    {222, kBothListed, &LadderCutoffEvent, &LadderCutoffEvent},             // "Ladder" "P"
+    {223, kBothListed, &LadderResonanceEvent, &LadderResonanceEvent},       // "Ladder", "Ladder FM" "Res"
+    {232, kBothListed, &LadderFMCutoffEvent, &LadderFMCutoffEvent},         // "Ladder FM" "P"
+    {233, kBothListed, &Lyndrel7CutoffEvent, &Lyndrel7CutoffEvent},         // "Lyndrel-7" "P"
+    {234, kBothListed, &Lyndrel7ResonanceEvent, &Lyndrel7ResonanceEvent},   // "Lyndrel-7" "Res"
+    {374, kBothListed, &PitchToAllpassCoefEvent, &PitchToAllpassCoefEvent}, // "Allpass 1-Pole" "P"
 };
 
 } // namespace

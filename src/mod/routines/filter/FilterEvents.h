@@ -18,17 +18,17 @@ std::span<const EventRoutines> FilterEventRows();
 // the first table (MultiSlot::kCutoff) and the damping from the second (MultiSlot::kDamping).
 float TableFilterCoefficient(const float* table, int r, float w, int c, float u);
 
-void OnePoleCutoffEvent(TModuleMem* mem, std::int32_t voice, float pitch);   // 39
-void ShelfCutoffEvent(TModuleMem* mem, std::int32_t voice, float pitch);     // 40
-void FMResonanceEvent(TModuleMem* mem, std::int32_t voice, float res);       // 53
-void PeakBoostEvent(TModuleMem* mem, std::int32_t voice, float db);          // 54
-void HighShelfBoostEvent(TModuleMem* mem, std::int32_t voice, float db);     // 55
-void LowShelfBoostEvent(TModuleMem* mem, std::int32_t voice, float db);      // 56
-void TableCutoffEvent(TModuleMem* mem, std::int32_t voice, float pitch);     // 57
-void TableResonanceEvent(TModuleMem* mem, std::int32_t voice, float res);    // 58
-void LadderCutoffEvent(TModuleMem* mem, std::int32_t voice, float pitch);    // 222
-void LadderResonanceEvent(TModuleMem* mem, std::int32_t voice, float res);   // 223
-void LadderFMCutoffEvent(TModuleMem* mem, std::int32_t voice, float pitch);  // 232
-void Lyndrel7CutoffEvent(TModuleMem* mem, std::int32_t voice, float pitch);  // 233
-void Lyndrel7ResonanceEvent(TModuleMem* mem, std::int32_t voice, float res); // 234
-void AllpassCutoffEvent(TModuleMem* mem, std::int32_t voice, float pitch);   // 374
+void PitchToOnePoleCoefEvent(TModuleMem* mem, std::int32_t voice, float pitch); // 39
+void ShelfCutoffEvent(TModuleMem* mem, std::int32_t voice, float pitch);        // 40
+void ResonanceToDampingEvent(TModuleMem* mem, std::int32_t voice, float res);   // 53
+void PeakBoostEvent(TModuleMem* mem, std::int32_t voice, float db);             // 54
+void HighShelfBoostEvent(TModuleMem* mem, std::int32_t voice, float db);        // 55
+void LowShelfBoostEvent(TModuleMem* mem, std::int32_t voice, float db);         // 56
+void PitchToSvfCoefEvent(TModuleMem* mem, std::int32_t voice, float pitch);     // 57
+void ResonanceToSvfCoefEvent(TModuleMem* mem, std::int32_t voice, float res);   // 58
+void LadderCutoffEvent(TModuleMem* mem, std::int32_t voice, float pitch);       // 222
+void LadderResonanceEvent(TModuleMem* mem, std::int32_t voice, float res);      // 223
+void LadderFMCutoffEvent(TModuleMem* mem, std::int32_t voice, float pitch);     // 232
+void Lyndrel7CutoffEvent(TModuleMem* mem, std::int32_t voice, float pitch);     // 233
+void Lyndrel7ResonanceEvent(TModuleMem* mem, std::int32_t voice, float res);    // 234
+void PitchToAllpassCoefEvent(TModuleMem* mem, std::int32_t voice, float pitch); // 374

@@ -49,20 +49,20 @@ struct Filter {
 
 TEST_F(FilterTest, OnePoleCutoffFromPitchAndItsResetPath) {
     Filter f(300, 1, 3, kRadians);
-    OnePoleCutoffEvent(&f.m.mem, 0, 69.0f);
+    PitchToOnePoleCoefEvent(&f.m.mem, 0, 69.0f);
     EXPECT_NEAR(f.m.Out(0), 440.0f * kRadians, 1e-6f);
-    OnePoleCutoffEvent(&f.m.mem, 0, 120.0f);
+    PitchToOnePoleCoefEvent(&f.m.mem, 0, 120.0f);
     EXPECT_EQ(f.m.Out(0), 0.99f);
 
     // A NaN input locks the low-pass state; a cutoff of 0 clears it, and the filter recovers.
-    OnePoleCutoffEvent(&f.m.mem, 0, 60.0f);
+    PitchToOnePoleCoefEvent(&f.m.mem, 0, 60.0f);
     f.Run(kNaN);
     f.Run(1.0f, 10);
     EXPECT_TRUE(std::isnan(f.m.Out(2)));
-    OnePoleCutoffEvent(&f.m.mem, 0, -1000.0f); // below the table: 0 Hz
+    PitchToOnePoleCoefEvent(&f.m.mem, 0, -1000.0f); // below the table: 0 Hz
     EXPECT_EQ(f.m.Out(0), 0.0f);
     EXPECT_EQ(f.m.Out(2), 0.0f);
-    OnePoleCutoffEvent(&f.m.mem, 0, 60.0f);
+    PitchToOnePoleCoefEvent(&f.m.mem, 0, 60.0f);
     f.Run(1.0f, 5000);
     EXPECT_NEAR(f.m.Out(2), 1.0f, 1e-4f);
     EXPECT_NEAR(f.m.Out(1), 0.0f, 1e-4f);
@@ -134,34 +134,34 @@ TEST_F(FilterTest, TableCoefficientsFromCutoffAndResonance) {
     m.mem.mRateFactor = 2.0f / kSampleRate;
     // At or above half the sample rate: the last column (1.0 in both tables) at every resonance.
     for (float res : {0.0f, 0.5f, 1.0f}) {
-        TableResonanceEvent(&m.mem, 0, res);
-        TableCutoffEvent(&m.mem, 0, 140.0f);
+        ResonanceToSvfCoefEvent(&m.mem, 0, res);
+        PitchToSvfCoefEvent(&m.mem, 0, 140.0f);
         EXPECT_EQ(m.Out(5), 9.0f);
         EXPECT_EQ(m.Out(6), 1.0f);
         EXPECT_FLOAT_EQ(m.Out(0), 1.0f);
         EXPECT_FLOAT_EQ(m.Out(4), 1.0f);
     }
     // Far above everything the position saturates instead of wrapping to a negative cell.
-    TableCutoffEvent(&m.mem, 0, 1e30f);
+    PitchToSvfCoefEvent(&m.mem, 0, 1e30f);
     EXPECT_EQ(m.Out(5), 9.0f);
-    TableResonanceEvent(&m.mem, 0, 1e30f);
+    ResonanceToSvfCoefEvent(&m.mem, 0, 1e30f);
     EXPECT_EQ(m.Out(7), 9.0f);
     EXPECT_EQ(m.Out(8), 1.0f);
     // Resonance 1.0 reaches row 10: damping 0 below the last column.
-    TableCutoffEvent(&m.mem, 0, 60.0f);
-    TableResonanceEvent(&m.mem, 0, 1.0f);
+    PitchToSvfCoefEvent(&m.mem, 0, 60.0f);
+    ResonanceToSvfCoefEvent(&m.mem, 0, 1.0f);
     EXPECT_EQ(m.Out(4), 0.0f);
     // Resonance 0 at frequency step 0 (a pitch below the table): f = 0, damping 2.
-    TableResonanceEvent(&m.mem, 0, 0.0f);
-    TableCutoffEvent(&m.mem, 0, -1000.0f);
+    ResonanceToSvfCoefEvent(&m.mem, 0, 0.0f);
+    PitchToSvfCoefEvent(&m.mem, 0, -1000.0f);
     EXPECT_EQ(m.Out(0), 0.0f);
     EXPECT_EQ(m.Out(4), 2.0f);
     // -0.05 extrapolates below row 0 with fraction -0.5; -0.2 and NaN read row 0 exactly.
-    TableResonanceEvent(&m.mem, 0, -0.05f);
+    ResonanceToSvfCoefEvent(&m.mem, 0, -0.05f);
     EXPECT_EQ(m.Out(7), 0.0f);
     EXPECT_FLOAT_EQ(m.Out(8), -0.5f);
     for (float res : {-0.2f, kNaN}) {
-        TableResonanceEvent(&m.mem, 0, res);
+        ResonanceToSvfCoefEvent(&m.mem, 0, res);
         EXPECT_EQ(m.Out(7), 0.0f);
         EXPECT_EQ(m.Out(8), 0.0f);
     }
@@ -173,10 +173,10 @@ TEST_F(FilterTest, TableCoefficientsFromCutoffAndResonance) {
 
 TEST_F(FilterTest, ResonanceEventsOfTheFMFiltersLyndrelAndLadder) {
     FakeMem m = FakeMem::Mono(2, 13);
-    FMResonanceEvent(&m.mem, 0, 2.0f);
+    ResonanceToDampingEvent(&m.mem, 0, 2.0f);
     EXPECT_EQ(m.Out(4), 0.0f);
     EXPECT_NEAR(m.Out(5), 0.293f * 2.3075f + 0.7352f, 1e-6f);
-    FMResonanceEvent(&m.mem, 0, kNaN);
+    ResonanceToDampingEvent(&m.mem, 0, kNaN);
     EXPECT_EQ(m.Out(4), 2.0f);
 
     Lyndrel7ResonanceEvent(&m.mem, 0, 1.5f);
@@ -311,7 +311,7 @@ TEST_F(FilterTest, DifferentiatorIntegratorAndAllpass) {
     EXPECT_EQ(i.m.Out(0), -2.0f);
 
     Filter a(302, 1, 3, 1.0f / kSampleRate);
-    AllpassCutoffEvent(&a.m.mem, 0, 150.0f);
+    PitchToAllpassCoefEvent(&a.m.mem, 0, 150.0f);
     EXPECT_EQ(a.m.Out(0), 1.75f);
 }
 
@@ -395,13 +395,13 @@ TEST_F(FilterTest, RendersImpulseResponses) {
     for (const Render& r : renders) {
         const AudioRoutine routine = r.type == 312 ? MonoLadderRoutine(312, r.mode) : MonoRoutineOf(r.type);
         Filter f(r.type, 1, r.outputs, r.rate, routine);
-        const EventRoutine cutoff = r.type == 300   ? &OnePoleCutoffEvent
-                                    : r.type == 302 ? &AllpassCutoffEvent
+        const EventRoutine cutoff = r.type == 300   ? &PitchToOnePoleCoefEvent
+                                    : r.type == 302 ? &PitchToAllpassCoefEvent
                                     : r.type == 312 ? &LadderCutoffEvent
                                     : r.type >= 316 ? &ShelfCutoffEvent
-                                                    : &TableCutoffEvent;
+                                                    : &PitchToSvfCoefEvent;
         if (r.type == 303 || r.type == 305 || r.type == 307 || r.type == 309 || r.type == 314)
-            TableResonanceEvent(&f.m.mem, 0, r.res);
+            ResonanceToSvfCoefEvent(&f.m.mem, 0, r.res);
         if (r.type == 312) LadderResonanceEvent(&f.m.mem, 0, r.res);
         if (r.type == 314) PeakBoostEvent(&f.m.mem, 0, r.boost);
         if (r.type == 316) HighShelfBoostEvent(&f.m.mem, 0, r.boost);

@@ -48,14 +48,14 @@ struct FilterType {
 constexpr float kLowPitch = 20.0f, kHighPitch = 125.0f;
 
 std::vector<FilterType> FilterTypes() {
-    const EventInput table{&TableCutoffEvent, kLowPitch, kHighPitch};
-    const EventInput res{&TableResonanceEvent, 0.0f, 0.9f};
+    const EventInput table{&PitchToSvfCoefEvent, kLowPitch, kHighPitch};
+    const EventInput res{&ResonanceToSvfCoefEvent, 0.0f, 0.9f};
     const EventInput hz{&PitchToFrequencyEvent, kLowPitch, kHighPitch};
-    const EventInput fmRes{&FMResonanceEvent, 0.0f, 0.9f};
+    const EventInput fmRes{&ResonanceToDampingEvent, 0.0f, 0.9f};
     return {
-        {"HP/LP 1-Pole", 300, 1, 3, {{&OnePoleCutoffEvent, kLowPitch, kHighPitch}}},
+        {"HP/LP 1-Pole", 300, 1, 3, {{&PitchToOnePoleCoefEvent, kLowPitch, kHighPitch}}},
         {"HP/LP 1-Pole FM", 301, 2, 3, {hz}},
-        {"Allpass 1-Pole", 302, 1, 3, {{&AllpassCutoffEvent, kLowPitch, kHighPitch}}},
+        {"Allpass 1-Pole", 302, 1, 3, {{&PitchToAllpassCoefEvent, kLowPitch, kHighPitch}}},
         {"Multi 2-Pole", 303, 1, 9, {table, res}},
         {"Multi 2-Pole FM", 304, 2, 6, {hz, fmRes}},
         {"Multi/Notch 2-Pole", 305, 1, 10, {table, res}},
@@ -269,7 +269,7 @@ TEST_F(FilterKernels, EdgeValues) {
         {"2-pole FM limit",
          304,
          {},
-         {{&FMResonanceEvent, 0.0f}},
+         {{&ResonanceToDampingEvent, 0.0f}},
          {1, 1, 1, 1},
          {0.25f * hzAtOne, 0.9f * hzAtOne, 0.7f * hzAtOne, -5.0f},
          1,
@@ -340,7 +340,7 @@ TEST_F(FilterKernels, EdgeValues) {
         {"peak FM infinite F",
          315,
          {},
-         {{&PitchToFrequencyEvent, 69.0f}, {&FMResonanceEvent, 0.0f}},
+         {{&PitchToFrequencyEvent, 69.0f}, {&ResonanceToDampingEvent, 0.0f}},
          {1, 1, 1, 1},
          {kInf, -kInf, -1000, 1e9f},
          1,
@@ -393,7 +393,7 @@ TEST_F(FilterKernels, ANaNFrequencyInOneLane) {
         for (int v = 0; v < 4; ++v) {
             PitchToFrequencyEvent(&m.mem, v, 69.0f);
             if (c.type == 304)
-                FMResonanceEvent(&m.mem, v, 0.5f);
+                ResonanceToDampingEvent(&m.mem, v, 0.5f);
             else
                 (c.type == 317 ? HighShelfBoostEvent : LowShelfBoostEvent)(&m.mem, v, 6.0f);
             m.Out(c.state, v) = c.held;
@@ -484,8 +484,8 @@ TEST_F(FilterKernels, TwoPoleAtFullResonanceRingsWithoutDecay) {
         const FilterType t{"2-pole", type, type == 303 ? 1 : 2, type == 303 ? 9 : 6, {}};
         TypeMem tm(t, 4);
         for (int v = 0; v < 4; ++v) {
-            (type == 303 ? &TableCutoffEvent : &PitchToFrequencyEvent)(&tm.m.mem, v, 69.0f + 12.0f * v);
-            (type == 303 ? &TableResonanceEvent : &FMResonanceEvent)(&tm.m.mem, v, 1.0f);
+            (type == 303 ? &PitchToSvfCoefEvent : &PitchToFrequencyEvent)(&tm.m.mem, v, 69.0f + 12.0f * v);
+            (type == 303 ? &ResonanceToSvfCoefEvent : &ResonanceToDampingEvent)(&tm.m.mem, v, 1.0f);
         }
         EXPECT_EQ(tm.m.Out(MultiSlot::kDamping, 0), 0.0f) << type;
         float first[4] = {}, last[4] = {};

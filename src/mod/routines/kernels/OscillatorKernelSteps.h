@@ -10,11 +10,12 @@
 namespace osckernel {
 
 // p - 2.0 where p >= 1.0, p + 2.0 where p <= -1.0 (both tested on p itself), p elsewhere.
-// One test on |p| and a subtraction of 2.0 with the sign of p (+0.0 where p stays).
+// One test on |p| and a subtraction of 2.0 with the sign of p (+0.0 where p stays). The test is
+// "not below 1.0", which the compare forms in the register of |p| without a copy of 1.0; a NaN
+// lane passes it and subtracts 2.0, which leaves the NaN as it was.
 inline __m128 BipolarWrap(__m128 p) {
-    const __m128 magnitude = lanes::Abs(p);
-    const __m128 signedTwo = _mm_or_ps(_mm_xor_ps(p, magnitude), lanes::Splat<2.0f>());
-    return lanes::SubtractWhere(_mm_cmpge_ps(magnitude, lanes::Splat<1.0f>()), p, signedTwo);
+    const __m128 signedTwo = _mm_or_ps(_mm_and_ps(p, lanes::SignMask()), lanes::Splat<2.0f>());
+    return lanes::SubtractWhere(_mm_cmpnlt_ps(lanes::Abs(p), lanes::Splat<1.0f>()), p, signedTwo);
 }
 
 // The correction of a step at distance e (in phase units) with the sign of z, for the reciprocal r

@@ -7,7 +7,6 @@
 
 namespace {
 
-using lanes::AbsMask;
 using lanes::Select;
 using lanes::SignMask;
 using lanes::Splat;
@@ -16,10 +15,12 @@ using osckernel::BipolarWrap;
 using osckernel::OutputStage;
 
 // Within one increment of the wrap, t = (1 - |p|) x r < 1.0: the value moves by (t - 1)^2 towards
-// 0.0 (down for a positive phase, up for a negative one), reaching 0.0 at the wrap.
+// 0.0 (down for a positive phase, up for a negative one), reaching 0.0 at the wrap. 1 - |p| is
+// formed as -|p| + 1, the same value, which the add forms in the register of -|p| without a copy
+// of 1.0.
 __m128 EdgeSmoothing(__m128 p, __m128 r) {
     return _mm_sub_ps(p,
-                      osckernel::StepCorrection(_mm_sub_ps(Splat<1.0f>(), _mm_and_ps(p, AbsMask())), p, r));
+                      osckernel::StepCorrection(_mm_add_ps(_mm_or_ps(p, SignMask()), Splat<1.0f>()), p, r));
 }
 
 struct SawtoothKernel {
