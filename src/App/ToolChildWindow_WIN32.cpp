@@ -144,6 +144,35 @@ ToolChildWindow* BrowserMainForm::MakeWindow() {
     return new BrowserWindow(&GetController(), this);
 }
 
+SnapshotMainForm::SnapshotMainForm(TTessorn& controller)
+    : PlacedToolForm(controller), mContent(&controller, *this) {
+    if (controller.GetResourceManager() != nullptr) loadFromResource(SnapshotFormCore::kFormId);
+}
+
+void SnapshotMainForm::Show(bool show) {
+    ShowChild(show);
+    if (!show || !IsChildShown()) return;
+    if (mContent.GetShownInstrument() == nullptr)
+        mContent.ShowInstrument(GetController().GetCurrentInstrument());
+    mContent.Update(kRefreshAll);
+}
+
+void SnapshotMainForm::updateAppearance() {
+    PlacedToolForm::updateAppearance();
+    if (!mContent.IsLoaded() && getControl(SnapshotFormCore::kList) != nullptr) mContent.OnLoad();
+}
+
+void SnapshotMainForm::handleSizeChange(const QX::KGL::Size& oldSize) {
+    PlacedToolForm::handleSizeChange(oldSize);
+    mContent.HandleSizeChange();
+}
+
+int SnapshotMainForm::handleEvent(int code, void* record) {
+    if (mContent.HandleEventBefore(code, record)) return 1;
+    if (PlacedToolForm::handleEvent(code, record) != 0) return 1;
+    return mContent.HandleUnhandledEvent(code, record) ? 1 : 0;
+}
+
 ToolChildWindow* SnapshotMainForm::MakeWindow() {
     return new SnapShotWindow(&GetController(), this);
 }

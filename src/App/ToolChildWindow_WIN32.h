@@ -5,6 +5,7 @@
 #pragma once
 
 #include "BrowserFormCore.h"
+#include "SnapshotFormCore.h"
 #include "ControllerWindows.h"
 #include "Form_KGL.h"
 #include "ToolWindowProperties.h"
@@ -92,8 +93,8 @@ protected:
     void TakePlacementFrom(const ScreenSetPlacements::ToolSet& set) { TakeChildPosition(set.*Slot); }
 };
 
-// The browser: its content (form 95) over the tool form's window handling. The snapshot window in
-// its least form: the window handling, no content yet.
+// The browser (form 95) and the snapshot window (form 96): their content over the tool form's
+// window handling.
 class BrowserMainForm final : public PlacedToolForm<BrowserProperty, &ScreenSetPlacements::ToolSet::browser>,
                               public IBrowserWindow {
 public:
@@ -131,27 +132,33 @@ class SnapshotMainForm final
     : public PlacedToolForm<SnapViewProperty, &ScreenSetPlacements::ToolSet::snapView>,
       public ISnapshotWindow {
 public:
-    explicit SnapshotMainForm(TTessorn& controller) : PlacedToolForm(controller) {}
+    explicit SnapshotMainForm(TTessorn& controller);
 
     bool IsShown() const override { return IsChildShown(); }
-    void Show(bool show) override { ShowChild(show); }
-    void ShowWindow(int32_t /*how*/) override { ShowChild(true); }
+    // Showing refreshes the whole window: the document may have changed while it was hidden.
+    void Show(bool show) override;
+    void ShowWindow(int32_t /*how*/) override { Show(true); }
     void Close() override { CloseChild(); }
     void StorePlacement(ScreenSetPlacements::ToolSet& set) override { StorePlacementInto(set); }
     void TakePlacement(const ScreenSetPlacements::ToolSet& set) override { TakePlacementFrom(set); }
     QX::UIA::WindowBase* GetWindow() const override { return GetChildWindow(); }
-    TInstr* GetInstrument() const override { return mpInstrument; }
-    void SetInstrument(TInstr* instrument) override { mpInstrument = instrument; }
-    void Update(int32_t /*what*/) override {}
-    void MarkDirty(int32_t bits) override { mDirty |= bits; }
+    TInstr* GetInstrument() const override { return mContent.GetShownInstrument(); }
+    void SetInstrument(TInstr* instrument) override { mContent.ShowInstrument(instrument); }
+    void Update(int32_t what) override { mContent.Update(what); }
+    void MarkDirty(int32_t bits) override { mContent.MarkDirty(bits); }
+
+    // The timer's deferred refresh, the step keys and the delete key.
+    int handleEvent(int code, void* record) override;
+    void updateAppearance() override;
+    void handleSizeChange(const QX::KGL::Size& oldSize) override;
+    SnapshotFormCore& GetContent() { return mContent; }
 
 protected:
     ToolChildWindow* MakeWindow() override;
-    QX::KGL::Size DefaultFormSize() const override { return {204, 396}; }
+    QX::KGL::Size DefaultFormSize() const override { return {208, 420}; }
 
 private:
-    TInstr* mpInstrument = nullptr;
-    int32_t mDirty = 0;
+    SnapshotFormCore mContent;
 };
 
 class BrowserWindow final : public ToolChildWindow {

@@ -413,6 +413,8 @@ void RunMatrixBenchmarks();
 void RunWaveLoopBenchmark();
 // The browser (src/gui/Forms/Browser, which adds it to this program).
 void RunBrowserBenchmarks();
+// The snapshot window (src/gui/Forms/Snapshots, which adds it to this program).
+void RunSnapshotBenchmarks();
 
 int main() {
     QX::GP::Region::initPool();
@@ -429,6 +431,7 @@ int main() {
     RunMatrixBenchmarks();
     RunWaveLoopBenchmark();
     RunBrowserBenchmarks();
+    RunSnapshotBenchmarks();
     constexpr int kBoxes = 100, kPasses = 1000;
     std::printf("layout pass over %d instrument boxes: %.4f ms (goal under 5 ms)\n", kBoxes,
                 LayoutPasses(kBoxes, kPasses));

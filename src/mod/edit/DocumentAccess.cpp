@@ -120,6 +120,11 @@ TInstr* OwningInstrument(const TSModul& module) {
     return module.mpInstr;
 }
 
+std::string SnapBankName(const TInstr& instrument, int32_t row) {
+    const TSnapBank* bank = instrument.GetBank(row);
+    return bank != nullptr ? std::string(bank->mName.GetText()) : std::string();
+}
+
 ICtrlData* ControlDataOf(const TSModul& module) {
     return module.mpCtrlData;
 }

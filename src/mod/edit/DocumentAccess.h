@@ -79,6 +79,8 @@ int32_t ModuleTypeOf(const TSModul& module);
 TSModul* ParentOf(const TSModul& module);
 // The instrument whose panel shows the module's control; null without one.
 TInstr* OwningInstrument(const TSModul& module);
+// The name of the instrument's snapshot bank at a row; "" for a row without bank.
+std::string SnapBankName(const TInstr& instrument, int32_t row);
 // The module's panel-control holder; null for a module without a panel control.
 ICtrlData* ControlDataOf(const TSModul& module);
 // A table module's table, its table display record and its table settings; null when it has none.

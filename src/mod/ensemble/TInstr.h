@@ -203,6 +203,8 @@ public:
     bool IsShowingCapturedValues() const { return mShowingCaptured != 0; }
     float GetMorphTime() const { return mMorphTime; }
     void RequestGlideNextRecall() { mGlideNextRecall = 1; }
+    // The snapshot window's recall with Alt held: the next recall glides.
+    void ArmAlternateRecall() { RequestGlideNextRecall(); }
     void SetSnapOnlyIfChanged(bool on) { mSnapOnlyIfChanged = on ? 1 : 0; }
     void SetStoreOnlyIfChanged(bool on) { SetSnapOnlyIfChanged(on); }
     void SetSnapRecallByParent(bool on) { mRecallByParent = on ? 1 : 0; }
@@ -282,6 +284,8 @@ public:
     // Decides the store mode for a slot (above 127: the current bank is full, the user is asked)
     // and answers it; slot may change to the target found.
     int32_t ChooseStoreTarget(int32_t& slot, bool moving);
+    int32_t ResolveStoreSlot(int32_t& slot, bool moving) { return ChooseStoreTarget(slot, moving); }
+    int32_t FindFirstFreeSlot() const { return FirstFreeSlot(); }
     // After ChooseStoreTarget. Return the slot stored into, 0 when nothing was stored.
     int32_t InsertSnapshot(int32_t slot, const TStr& name);
     int32_t AppendSnapshot(int32_t slot, const TStr& name);
@@ -304,6 +308,18 @@ public:
     // Deletes the current bank (the snapshot window passes it); the last bank stays.
     void DeleteSnapBank(TSnapBank* bank);
     void CloneSnapBank();
+    // The current bank's name ("" without bank).
+    TStr GetBankName() const {
+        const TSnapBank* bank = GetCurrentBank();
+        return bank != nullptr ? bank->mName : TStr();
+    }
+    // Names the bank at a row (nothing when the row holds none) and tells the snapshot selectors.
+    void SetBankName(int32_t row, const TStr& name) {
+        if (TSnapBank* bank = GetBank(row); bank != nullptr) {
+            bank->mName = name;
+            NotifySnapshotViews();
+        }
+    }
     int32_t GetBankCount() const { return mBankCount; }
     // Whether the instrument is the ensemble root's own (its banks keep tempos).
     bool IsRootInstrument() const;
@@ -394,6 +410,9 @@ public:
     // when a file was read or written.
     bool OpenBankFile();
     bool SaveBankFile();
+    // The names the snapshot window uses.
+    bool LoadBankFromFile() { return OpenBankFile(); }
+    bool SaveBankToFile() { return SaveBankFile(); }
 
     // --- MIDI ---
 
