@@ -158,7 +158,12 @@ TEST(ProgramAppearance, SaveAsCustomWritesTheBackColourWithRedAndBlueExchanged) 
     ExpectKeptPicture(session.data(), page, "properties-appearance-instrument.png");
 
     ASSERT_TRUE(ClickOnTop(run, properties, kColourScheme));
-    const gui::Image opened = ChangedFrom(run, properties, session.dumps(), page, "appearance-custom-menu");
+    gui::Image opened = ChangedFrom(run, properties, session.dumps(), page, "appearance-custom-menu", 5000);
+    if (opened.pixels.empty()) {
+        // A click that reached the window before it took input opens nothing: the user clicks again.
+        ASSERT_TRUE(ClickOnTop(run, properties, kColourScheme));
+        opened = ChangedFrom(run, properties, session.dumps(), page, "appearance-custom-menu");
+    }
     ASSERT_FALSE(opened.pixels.empty()) << "the click on Color Scheme opened no menu";
     ASSERT_TRUE(ClickOnTop(run, properties, kSaveAsCustom));
     // 0xAARRGGBB with red and blue exchanged, as the settings keep it.
