@@ -225,7 +225,7 @@ TEST_F(BrowserForm, AFileDragCarriesTheSelectedRowsOfAKnownType) {
     auto paths = [&] {
         std::vector<std::string> names;
         for (const QX::GP::FileName& name : core->FileDrag())
-            names.push_back(fs::path(name.path()).filename().string());
+            names.push_back(name.fileName());
         return names;
     };
     EXPECT_EQ(paths(), (std::vector<std::string>{"b.wav", "c.MID"})) << "the payload follows the selection";
@@ -241,7 +241,8 @@ TEST_F(BrowserForm, AFileDragCarriesTheSelectedRowsOfAKnownType) {
     EXPECT_EQ(info.data, &core->FileDrag());
     EXPECT_FALSE(info.ownsData);
     EXPECT_EQ(paths(), (std::vector<std::string>{"b.wav", "c.MID"}));
-    EXPECT_EQ(fs::path(core->FileDrag().front().path()), root / "b.wav") << "the folder's path and the name";
+    EXPECT_EQ(core->FileDrag().front().path(), QX::GP::FileName((root / "b.wav").string()).path())
+        << "the folder's path and the name";
     // The browser goes while its payload is dragged: the drag ends with it.
     core.reset();
     EXPECT_FALSE(QX::UIA::DragDropManager::isRunning());
