@@ -112,6 +112,15 @@ int32_t ModuleTypeOf(const TSModul& module) {
     return module.mType;
 }
 
+void CollectInstruments(TSModul& structure, std::vector<TSModul*>& out) {
+    for (int32_t i = 0; i < structure.mNumChildren; ++i) {
+        TSModul* child = structure.mppChild[i];
+        if (child == nullptr) continue;
+        if (child->mType == MT_Instrument) out.push_back(child);
+        if (child->mNumChildren > 0) CollectInstruments(*child, out);
+    }
+}
+
 TSModul* ParentOf(const TSModul& module) {
     return module.mpParent;
 }

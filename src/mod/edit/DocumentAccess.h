@@ -75,6 +75,8 @@ std::string ModuleInfo(const TSModul& module);
 
 // The module's type id.
 int32_t ModuleTypeOf(const TSModul& module);
+// The instrument modules of the tree below the structure, each before those inside it, appended.
+void CollectInstruments(TSModul& structure, std::vector<TSModul*>& out);
 // The structure that holds the module; null for the top structure.
 TSModul* ParentOf(const TSModul& module);
 // The instrument whose panel shows the module's control; null without one.

@@ -84,16 +84,6 @@ void AppendRecords(std::vector<ConnectionRecord>& records, TSrcVar* source, bool
                                    : ConnectionRecord{line.other, line.source, line.label});
 }
 
-// The instrument modules of the tree below the structure, each before those inside it.
-void CollectInstruments(TSModul& structure, std::vector<TSModul*>& out) {
-    for (int32_t i = 0; i < ChildCountOf(structure); ++i) {
-        TSModul* child = ChildOf(structure, i);
-        if (child == nullptr) continue;
-        if (ModuleTypeOf(*child) == MT_Instrument) out.push_back(child);
-        if (ChildCountOf(*child) > 0) CollectInstruments(*child, out);
-    }
-}
-
 // Deletes the rows' links and OSC entries of the module in one undo group.
 void DeleteRows(PrpHandWiredForm& form, TSModul& module, const std::vector<ConnectionRecord>& records,
                 QX::KGL::ListControl* list, TOSCPortManager* ports,

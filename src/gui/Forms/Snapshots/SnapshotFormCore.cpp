@@ -35,16 +35,6 @@ struct BankCommand {
 constexpr BankCommand kBankCommands[] = {{"Sort ", -4}, {"Init ", -7}, {"Clone ", -2},
                                          {"Save ", -6}, {"Load ", -5}, {"Delete ", -3}};
 
-// The instrument modules of the tree below the structure, each before those inside it.
-void CollectInstruments(TSModul& structure, std::vector<TSModul*>& out) {
-    for (int32_t i = 0; i < ChildCountOf(structure); ++i) {
-        TSModul* child = ChildOf(structure, i);
-        if (child == nullptr) continue;
-        if (ModuleTypeOf(*child) == MT_Instrument) out.push_back(child);
-        if (ChildCountOf(*child) > 0) CollectInstruments(*child, out);
-    }
-}
-
 std::vector<TSModul*> InstrumentModules(const TEnsemble* ensemble) {
     std::vector<TSModul*> modules;
     if (ensemble != nullptr && ensemble->mpTopModule != nullptr)
