@@ -65,6 +65,7 @@ void ToolChildForm::ShowChild(bool show) {
             delete window;
             return;
         }
+        WindowMade();
     }
     if (mpWindow == nullptr) return;
     mpWindow->show(show);
@@ -106,6 +107,45 @@ BrowserMainForm::BrowserMainForm(TTessorn& controller)
     BrowserFormCore::SetDragFormats(gFileDropFormat, gModuleDragFormat);
     mContent.SetHostWindow([this]() -> QX::UIA::WindowBase* { return GetChildWindow(); });
     if (controller.GetResourceManager() != nullptr) loadFromResource(BrowserFormCore::kFormId);
+    mContent.LoadProperty();
+}
+
+QX::KGL::Size BrowserMainForm::DefaultFormSize() const {
+    const BrowserProperty* record = Own(CurrentTools());
+    const TPoint size = record != nullptr ? record->GetFormSize() : TPoint();
+    // The form is never smaller than 20 by 40 pixels.
+    if (size.x >= 20 && size.y >= 40) return {size.x, size.y};
+    return {208, 420};
+}
+
+void BrowserMainForm::WindowMade() {
+    mContent.RestoreFromProperty(Own(CurrentTools()));
+    mContent.UpdateNavigationButtons();
+}
+
+void BrowserMainForm::WindowGoing() {
+    // The next window shows the form again from the record (not at exit: the controller stored it).
+    if (mContent.IsClosing()) return;
+    if (BrowserProperty* record = Own(CurrentTools())) StoreChildPosition(*record);
+    mContent.redrawAll();
+}
+
+void BrowserMainForm::Show(bool show) {
+    ShowChild(show);
+    if (!show || !IsChildShown() || !mContent.IsLoaded()) return;
+    const BrowserTreeItemRef* item = BrowserTreeControl::ItemOf(mContent.GetTree()->getSelectedNode());
+    if (item != nullptr && BrowserFormCore::IsFolderKind(item->kind)) mContent.RebuildFolderTab();
+}
+
+void BrowserMainForm::Close() {
+    mContent.SetClosing();
+    if (mContent.IsLoaded()) mContent.StoreState();
+    CloseChild();
+}
+
+void BrowserMainForm::StorePlacement(ScreenSetPlacements::ToolSet& set) {
+    StoreChildPosition(set.browser);
+    mContent.StoreToProperty(&set.browser);
 }
 
 void BrowserMainForm::updateAppearance() {

@@ -51,8 +51,11 @@ public:
     bool IsChildShown() const;
     // Destroys the window.
     void CloseChild();
-    // The window is being destroyed: the form forgets it.
-    void WindowGone() { mpWindow = nullptr; }
+    // The window is being destroyed: the form keeps what it must, then forgets it.
+    void WindowGone() {
+        WindowGoing();
+        mpWindow = nullptr;
+    }
     ToolChildWindow* GetChildWindow() const { return mpWindow; }
     TTessorn& GetController() const { return mController; }
 
@@ -63,6 +66,10 @@ protected:
     virtual TWndProperty* CurrentRecord() const = 0;
     // The form's size when its record gives none.
     virtual QX::KGL::Size DefaultFormSize() const = 0;
+    // A window was made for the form and placed (a new window after one was destroyed too).
+    virtual void WindowMade() {}
+    // The window is being destroyed and still exists.
+    virtual void WindowGoing() {}
     // The window's position into the record (nothing without a window).
     void StoreChildPosition(TWndProperty& record) const;
     void TakeChildPosition(const TWndProperty& record);
@@ -74,39 +81,47 @@ private:
     ToolChildWindow* mpWindow = nullptr;
 };
 
-// A tool form whose placement is the member Slot of a set of tool placements: its record in the
+// A tool form whose placement is the member Slot of a set of tool placements, seen by the
+// controller through Interface: whether it is shown, closing it, its window, its record in the
 // current placements, and its position and visibility into and out of a set.
-template <class Record, Record ScreenSetPlacements::ToolSet::*Slot>
-class PlacedToolForm : public ToolChildForm {
+template <class Record, Record ScreenSetPlacements::ToolSet::*Slot, class Interface>
+class PlacedToolForm : public ToolChildForm, public Interface {
 public:
     using ToolChildForm::ToolChildForm;
 
-protected:
-    TWndProperty* CurrentRecord() const override {
-        ScreenSetPlacements::ToolSet* tools = CurrentTools();
-        return tools != nullptr ? &(tools->*Slot) : nullptr;
-    }
-    void StorePlacementInto(ScreenSetPlacements::ToolSet& set) const {
+    bool IsShown() const override { return IsChildShown(); }
+    void Close() override { CloseChild(); }
+    void StorePlacement(ScreenSetPlacements::ToolSet& set) override {
         StoreChildPosition(set.*Slot);
         (set.*Slot).SetVisible(IsChildShown() ? 1 : 0);
     }
-    void TakePlacementFrom(const ScreenSetPlacements::ToolSet& set) { TakeChildPosition(set.*Slot); }
+    void TakePlacement(const ScreenSetPlacements::ToolSet& set) override { TakeChildPosition(set.*Slot); }
+    QX::UIA::WindowBase* GetWindow() const override { return GetChildWindow(); }
+
+protected:
+    TWndProperty* CurrentRecord() const override { return Own(CurrentTools()); }
+    // The form's record in the current placements (null without an ensemble).
+    Record* Own(ScreenSetPlacements::ToolSet* tools) const {
+        return tools != nullptr ? &(tools->*Slot) : nullptr;
+    }
 };
 
 // The browser (form 95) and the snapshot window (form 96): their content over the tool form's
 // window handling.
-class BrowserMainForm final : public PlacedToolForm<BrowserProperty, &ScreenSetPlacements::ToolSet::browser>,
-                              public IBrowserWindow {
+// The browser reads its record from the settings store when it is made, restores the record's tab,
+// split handle and column widths into a new window, stores them with its placement, and stores its
+// state before its window goes.
+class BrowserMainForm final
+    : public PlacedToolForm<BrowserProperty, &ScreenSetPlacements::ToolSet::browser, IBrowserWindow> {
 public:
     explicit BrowserMainForm(TTessorn& controller);
 
-    bool IsShown() const override { return IsChildShown(); }
-    void Show(bool show) override { ShowChild(show); }
-    void ShowWindow() override { ShowChild(true); }
-    void Close() override { CloseChild(); }
-    void StorePlacement(ScreenSetPlacements::ToolSet& set) override { StorePlacementInto(set); }
-    void TakePlacement(const ScreenSetPlacements::ToolSet& set) override { TakePlacementFrom(set); }
-    QX::UIA::WindowBase* GetWindow() const override { return GetChildWindow(); }
+    // Showing rebuilds a shown folder tab: the folder may have changed while the window was hidden.
+    void Show(bool show) override;
+    void ShowWindow() override { Show(true); }
+    // At exit: the state is not stored again (the controller stored it already).
+    void Close() override;
+    void StorePlacement(ScreenSetPlacements::ToolSet& set) override;
     void ModuleSelected(TSModul*) override {}
     void ModuleDeselected(TSModul*) override {}
     void ModuleRenamed(TSModul*) override { mContent.RefreshStructureTab(); }
@@ -122,26 +137,23 @@ public:
 
 protected:
     ToolChildWindow* MakeWindow() override;
-    QX::KGL::Size DefaultFormSize() const override { return {208, 420}; }
+    // The record's form size, else the form's own.
+    QX::KGL::Size DefaultFormSize() const override;
+    void WindowMade() override;
+    void WindowGoing() override;
 
 private:
     BrowserFormCore mContent;
 };
 
 class SnapshotMainForm final
-    : public PlacedToolForm<SnapViewProperty, &ScreenSetPlacements::ToolSet::snapView>,
-      public ISnapshotWindow {
+    : public PlacedToolForm<SnapViewProperty, &ScreenSetPlacements::ToolSet::snapView, ISnapshotWindow> {
 public:
     explicit SnapshotMainForm(TTessorn& controller);
 
-    bool IsShown() const override { return IsChildShown(); }
     // Showing refreshes the whole window: the document may have changed while it was hidden.
     void Show(bool show) override;
     void ShowWindow(int32_t /*how*/) override { Show(true); }
-    void Close() override { CloseChild(); }
-    void StorePlacement(ScreenSetPlacements::ToolSet& set) override { StorePlacementInto(set); }
-    void TakePlacement(const ScreenSetPlacements::ToolSet& set) override { TakePlacementFrom(set); }
-    QX::UIA::WindowBase* GetWindow() const override { return GetChildWindow(); }
     TInstr* GetInstrument() const override { return mContent.GetShownInstrument(); }
     void SetInstrument(TInstr* instrument) override { mContent.ShowInstrument(instrument); }
     void Update(int32_t what) override { mContent.Update(what); }

@@ -45,23 +45,8 @@ constexpr const char* kListedExtensions[] = {"ssf", "ens", "ism",  "mdl", "qtf",
 QX::UIA::DragDropFormat gFileDragFormat = QX::UIA::kFileNameDragFormat;
 QX::UIA::DragDropFormat gStructureDragFormat = 0;
 
-std::vector<MenuEntry>& InsertMenuTree() {
-    static std::vector<MenuEntry> tree;
-    return tree;
-}
-
-// Separators are left out of the copy.
-void CopyMenuTree(const std::vector<MenuEntry>& menu, std::vector<MenuEntry>& out) {
-    for (const MenuEntry& entry : menu) {
-        if (entry.kind == MenuEntry::kSeparator) continue;
-        MenuEntry copy;
-        copy.kind = entry.kind;
-        copy.text = entry.text;
-        copy.id = entry.id;
-        if (entry.kind == MenuEntry::kSubMenu) CopyMenuTree(entry.items, copy.items);
-        out.push_back(std::move(copy));
-    }
-}
+// The copy of the Insert menu that the Modules tab shows, shared by all browsers.
+std::vector<MenuEntry> gInsertMenuTree;
 
 // The menu text without the mnemonic marks.
 std::string PlainText(const std::string& text) {
@@ -181,7 +166,26 @@ BrowserFormCore::~BrowserFormCore() {
 }
 
 QX::KGL::SwitchControl* BrowserFormCore::Switch(int32_t id) const {
-    return dynamic_cast<QX::KGL::SwitchControl*>(mForm.getControl(id));
+    switch (id) {
+    case kStructSwitch:
+        return mpStructSwitch;
+    case kModulesSwitch:
+        return mpModulesSwitch;
+    case kUpSwitch:
+        return mpUpSwitch;
+    case kBackSwitch:
+        return mpBackSwitch;
+    case kForwardSwitch:
+        return mpForwardSwitch;
+    case kWiringSwitch:
+        return mpWiringSwitch;
+    case kInstrSwitch:
+        return mpInstrSwitch;
+    case kMacrosSwitch:
+        return mpMacrosSwitch;
+    default:
+        return nullptr;
+    }
 }
 
 void BrowserFormCore::OnLoad() {
@@ -198,6 +202,7 @@ void BrowserFormCore::OnLoad() {
     mpSplitLeft = mForm.getControl(kSplitLeft);
     mpSplitRight = mForm.getControl(kSplitRight);
     mpDisksMenu = dynamic_cast<QX::KGL::ButtonMenuControl*>(mForm.getControl(kDisksMenu));
+    TakeSwitches();
     for (QX::KGL::Control* control : {static_cast<QX::KGL::Control*>(mpTree),
                                       static_cast<QX::KGL::Control*>(mpList), mpSplitLeft, mpSplitRight})
         if (control != nullptr) control->addListener(this);
@@ -379,7 +384,7 @@ void BrowserFormCore::BuildStructTab() {
         mpStructureNode->expanded = true;
         AddModuleChildren(*top, mpStructureNode);
     }
-    TurnOnSwitch(kStructSwitch, mStructPath);
+    UseStructPath();
     RestoreOpenPath();
     mForm.setNeedsRedraw();
 }
@@ -400,18 +405,18 @@ void BrowserFormCore::AddModuleChildren(TSModul& structure, Node* node) {
 void BrowserFormCore::BuildModulesTab() {
     mCurrentTab = kModulesSwitch;
     ClearTreeAndList();
-    if (InsertMenuTree().empty()) {
+    if (gInsertMenuTree.empty()) {
         int32_t popupId = 0;
         RecordInsertMenu(InsertModuleMenuEntries(popupId));
     }
-    for (MenuEntry& entry : InsertMenuTree()) {
+    for (MenuEntry& entry : gInsertMenuTree) {
         if (entry.kind != MenuEntry::kSubMenu) continue;
         Node* root = mpTree->AddItemNode(mpTree->getRoot(), PlainText(entry.text), false);
         if (root == nullptr) continue;
         BrowserTreeControl::ItemOf(root)->SetObject(kCatalogueItem, &entry);
         root->icon = root->openIcon = HasSubgroups(entry) ? 19 : 18;
     }
-    TurnOnSwitch(kModulesSwitch, mModulesPath);
+    UseModulesPath();
     RestoreOpenPath();
     mForm.setNeedsRedraw();
 }
@@ -419,9 +424,8 @@ void BrowserFormCore::BuildModulesTab() {
 void BrowserFormCore::BuildInstrTab() {
     mCurrentTab = kInstrSwitch;
     ClearTreeAndList();
-    if (const QX::GP::FileName* folder = Directory(kInstrDir))
-        AddFolderNodes(folder->path(), mpTree->getRoot(), kFavoriteFolder, true);
-    TurnOnSwitch(kInstrSwitch, mInstrPath);
+    AddInstrumentFolderRoots();
+    UseInstrPath();
     RestoreOpenPath();
     mForm.setNeedsRedraw();
 }
@@ -429,9 +433,8 @@ void BrowserFormCore::BuildInstrTab() {
 void BrowserFormCore::BuildMacrosTab() {
     mCurrentTab = kMacrosSwitch;
     ClearTreeAndList();
-    if (const QX::GP::FileName* folder = Directory(kMacroDir))
-        AddFolderNodes(folder->path(), mpTree->getRoot(), kFavoriteFolder, true);
-    TurnOnSwitch(kMacrosSwitch, mMacrosPath);
+    AddMacroFolderRoots();
+    UseMacrosPath();
     RestoreOpenPath();
     mForm.setNeedsRedraw();
 }
@@ -476,7 +479,8 @@ void BrowserFormCore::FillWiringList(const BrowserItemPair& shown) {
         return;
     }
     const bool fromOutput = shown.side == 5;
-    SetColumns({"", "Wire", "Module", fromOutput ? "Input" : "Output", " #"}, {16, 22, 78, 31, 12});
+    SetColumns({"", "Wire", "Module", fromOutput ? "Input" : "Output", " #"},
+               {16, mTypePortWidths[0], mTypePortWidths[1], mTypePortWidths[2], mTypePortWidths[3]});
     mpList->setSelectionMode(0);
     std::vector<browser::ListRow> rows;
     for (TSModul* module : ListedModules(TopModule())) {
@@ -560,7 +564,7 @@ void BrowserFormCore::BuildWiringTab() {
     mCurrentTab = kWiringSwitch;
     ClearTreeAndList();
     AddWiringRoots();
-    TurnOnSwitch(kWiringSwitch, mWiringPath);
+    UseWiringPath();
     RestoreOpenPath();
     mForm.setNeedsRedraw();
 }
@@ -731,13 +735,7 @@ void BrowserFormCore::UpdateNavigationButtons() {
         back->setVisible(!BrowserTreeControl::IsAtFirst(history));
     if (QX::KGL::SwitchControl* forward = Switch(kForwardSwitch))
         forward->setVisible(!BrowserTreeControl::IsAtLast(history));
-    Node* node = mpTree->getSelectedNode();
-    if (node == nullptr && !mpTree->getRoot()->children.empty())
-        node = mpTree->getRoot()->children.front().get();
-    bool upShown = false;
-    if (node != nullptr && node != mpTree->getRoot())
-        upShown = !mpTree->IsRootContainer(mpTree->ParentOf(node));
-    if (QX::KGL::SwitchControl* upSwitch = Switch(kUpSwitch)) upSwitch->setVisible(upShown);
+    UpdateUpButton();
 }
 
 // ---- Lists ----
@@ -793,7 +791,7 @@ void BrowserFormCore::FillFileList(const std::string& folder) {
 }
 
 void BrowserFormCore::FillSnapshotFileList(const Node* node) {
-    SetColumns({"", "#", "Name", "", ""}, {16, 18, 130, -1, -1});
+    SetColumns({"", "#", "Name", "", ""}, {16, mIdNameWidths[0], mIdNameWidths[1], -1, -1});
     std::string path = BrowserTreeControl::ItemOf(node)->Text();
     const BrowserTreeItemRef* item = BrowserTreeControl::ItemOf(node);
     if (item->parent != nullptr && BrowserTreeControl::ItemOf(item->parent) != nullptr &&
@@ -845,6 +843,8 @@ void BrowserFormCore::FillChildrenList(TSModul& structure) {
         return;
     }
     SetColumns({"", "Name", "", "", ""}, {16, mNameColumnWidth, -1, -1, -1});
+    // A module's name is edited in place.
+    mpList->editable[1] = 1;
     mpList->setSelectionMode(2);
     browser::FillList(*mpList, rows);
     for (int32_t r = 0; r < mpList->getRowCount(); ++r)
@@ -871,6 +871,7 @@ bool BrowserFormCore::OnListMouse(const QX::KGL::ListEvent& event) {
         }
         return button->action == 3 && event.row >= 0 && OpenListedStructure(event.row);
     }
+    if (IsFolderKind(item->kind) && event.row >= 0 && button->action == 3) return OpenListedFile(event.row);
     return false;
 }
 
@@ -1027,11 +1028,19 @@ bool BrowserFormCore::OnListEvent(int32_t code, const QX::KGL::ListEvent& event)
         if (IsFolderKind(item->kind)) return DragFiles();
         return false;
     case QX::KGL::kNotifyRowPressedSelected:
-        mEditing = true;
+        // The press opens the cell for editing only where the column is editable.
+        mEditing = event.column >= 0 && event.column < QX::KGL::ListControl::kColumns &&
+                   mpList->editable[static_cast<size_t>(event.column)] != 0;
         return true;
     case QX::KGL::kNotifyCellEditEnded:
+        mEditing = false;
+        OnListCellEdited(event.row, event.column);
+        return true;
     case QX::KGL::kNotifyCellEditAborted:
         mEditing = false;
+        return true;
+    case QX::KGL::kNotifyColumnResized:
+        TrackColumnWidth(event.column);
         return true;
     case QX::KGL::kNotifyRowButton:
         return OnListMouse(event);
@@ -1178,11 +1187,11 @@ bool BrowserFormCore::OnStructureKey(int32_t keyCode, int32_t modifiers, bool re
 }
 
 void BrowserFormCore::RecordInsertMenu(const std::vector<MenuEntry>& menu) {
-    if (!InsertMenuTree().empty()) return;
-    CopyMenuTree(menu, InsertMenuTree());
+    if (!gInsertMenuTree.empty()) return;
+    CopyMenuTree(menu, gInsertMenuTree);
 }
 
 void BrowserFormCore::ReleaseSharedLists() {
-    InsertMenuTree().clear();
+    FreeMenuTree(gInsertMenuTree);
     browser::Favorites().clear();
 }

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+class BrowserProperty;
 class ModuleTypesDragData;
 class TSModul;
 class TTessorn;
@@ -160,6 +161,56 @@ public:
     static void RecordInsertMenu(const std::vector<MenuEntry>& menu);
     static void ReleaseSharedLists();
 
+    // ---- Lifecycle, stored properties, column widths, folder tabs, renaming and opening ----
+    // Set by the controller at exit: from then on the state is not stored into the properties.
+    void SetClosing() { mClosing = true; }
+    bool IsClosing() const { return mClosing; }
+    // Whether the host's window exists and is shown.
+    bool IsVisible() const;
+    // The browser record of the controller's ensemble read from or written to the settings store
+    // (nothing without an ensemble).
+    void LoadProperty();
+    void SaveProperty() const;
+    // The visibility always; once the form is loaded also the current tab, the form size, the split
+    // handle's top and the 13 column widths; then the record is marked stored. Nothing for null.
+    void StoreToProperty(BrowserProperty* record) const;
+    // The form size (while no window hosts the form), the split handle's top (unless -1), the 13
+    // column widths and, with a window, the record's tab. Nothing for null or before the form is
+    // loaded.
+    void RestoreFromProperty(const BrowserProperty* record);
+    // The form is to be shown in a window anew: its state is stored first (once loaded).
+    void redrawAll();
+    // Unless closing, the state into the ensemble's record and the settings store; then the tree and
+    // list are emptied and the tab switches turned off.
+    void StoreState();
+    // The shown folder tab built again (Instr., Macros or else the Disks tab) when the window is
+    // shown again; RefreshFolderTab rebuilds the Instr. or Macros tab with its open nodes after its
+    // folder was scanned again.
+    void RebuildFolderTab();
+    void RefreshFolderTab();
+    void AddInstrumentFolderRoots();
+    void AddMacroFolderRoots();
+    // The tab's switch on and the history pointed at the tab's open path.
+    void UseModulesPath();
+    void UseStructPath();
+    void UseWiringPath();
+    void UseInstrPath();
+    void UseMacrosPath();
+    void UpdateUpButton();
+    // The copy of a menu without its separators, and its release.
+    static void CopyMenuTree(const std::vector<MenuEntry>& menu, std::vector<MenuEntry>& list);
+    static void FreeMenuTree(std::vector<MenuEntry>& list);
+    // A list column resized by the user: its width (at least the column's minimum) is kept in the
+    // width group of the shown list; false when the list's kind keeps no width for the column.
+    bool TrackColumnWidth(int32_t column);
+    // A cell edited in place: a module row renames the module (one undo step), a snapshot row the
+    // snapshot. False for other kinds and row -1.
+    bool OnListCellEdited(int32_t row, int32_t column);
+    // A double click on a folder's file row: an ensemble or instrument file is opened (after the
+    // event, in place of the open ensemble), a MIDI file goes to the MIDI file player, a snapshot
+    // file fills a new bank of the current instrument. False for other files.
+    bool OpenListedFile(int32_t row);
+
     BrowserTreeControl* GetTree() const { return mpTree; }
     QX::KGL::ListControl* GetList() const { return mpList; }
     const BrowserTreeControl::History* GetHistory() const { return mHistory; }
@@ -213,4 +264,24 @@ private:
     std::function<QX::UIA::WindowBase*()> mHostWindow;
     std::unique_ptr<QX::UIA::DragDropFileNameData> mpFileNameDrag;
     std::unique_ptr<DragDropStructureData> mpStructureDrag;
+
+    // ---- Lifecycle, stored properties, column widths, folder tabs, renaming and opening ----
+    BrowserProperty* EnsembleRecord() const;
+    void TakeSwitches();
+    bool mClosing = false;
+    QX::KGL::SwitchControl* mpStructSwitch = nullptr;
+    QX::KGL::SwitchControl* mpModulesSwitch = nullptr;
+    QX::KGL::SwitchControl* mpUpSwitch = nullptr;
+    QX::KGL::SwitchControl* mpBackSwitch = nullptr;
+    QX::KGL::SwitchControl* mpForwardSwitch = nullptr;
+    QX::KGL::SwitchControl* mpWiringSwitch = nullptr;
+    QX::KGL::SwitchControl* mpInstrSwitch = nullptr;
+    QX::KGL::SwitchControl* mpMacrosSwitch = nullptr;
+    // The column widths beside mNameColumnWidth: name and samples, number and name, type and name,
+    // name and map, type and port.
+    std::array<int32_t, 2> mNameSamplesWidths{100, 45};
+    std::array<int32_t, 2> mIdNameWidths{18, 130};
+    std::array<int32_t, 2> mTypeNameWidths{50, 95};
+    std::array<int32_t, 3> mNameMapWidths{102, 22, 22};
+    std::array<int32_t, 4> mTypePortWidths{22, 78, 31, 12};
 };

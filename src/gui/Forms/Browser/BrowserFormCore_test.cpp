@@ -14,6 +14,7 @@
 #include "ResourceManager_KGL.h"
 #include "ResourceStream_KGL.h"
 #include "SwitchControl_KGL.h"
+#include "ToolWindowProperties.h"
 
 #include <gtest/gtest.h>
 
@@ -380,6 +381,128 @@ TEST_F(BrowserForm, AWiringRowClickWiresAndUnwiresInOneStepAndAFullOutputTakesNo
     EXPECT_EQ(edittest::Messages().size(), messages + 1);
     core->SetTopStructure(nullptr);
     Click(BrowserFormCore::kWiringSwitch);
+}
+
+// ---- The stored properties, column widths, renaming in place and the menu copy ----
+
+// Drags the right edge of the column's title by dx pixels, as the user widens a column.
+void DragColumnEdge(QX::KGL::ListControl& list, int32_t column, int32_t dx) {
+    const QX::KGL::Rect cell = list.getCellRect(0, column);
+    QX::UIA::MouseButtonEvent press{cell.right, cell.top - 4, 0, 1, 1};
+    list.handleEvent(QX::UIA::kEventMouseButton, &press);
+    QX::UIA::MouseMoveEvent move{cell.right + dx, cell.top - 4, 0};
+    list.handleEvent(QX::UIA::kEventMouseMove, &move);
+    QX::UIA::MouseButtonEvent release = press;
+    release.x += dx;
+    release.action = 2;
+    list.handleEvent(QX::UIA::kEventMouseButton, &release);
+}
+
+TEST_F(BrowserForm, AResizedColumnIsKeptInItsWidthGroupAndComesBackFromTheRecord) {
+    QX::KGL::ListControl* list = core->GetList();
+    Node* folder = core->GetTree()->getRoot()->children.front().get();
+    Select(folder);
+    ASSERT_GT(list->getRowCount(), 0);
+    ASSERT_EQ(list->widths[1], 152);
+    DragColumnEdge(*list, 1, 30);
+    ASSERT_EQ(list->widths[1], 182) << "the drag did not reach the column's edge";
+    BrowserProperty record;
+    core->StoreToProperty(&record);
+    EXPECT_EQ(record.GetNameColumnWidth(), 182);
+    EXPECT_TRUE(record.IsStored());
+    EXPECT_EQ(record.GetCurrentSwitch(), 3);
+    EXPECT_EQ(record.GetVisible(), 0) << "no window shows the form";
+
+    // The snapshot file's list keeps its two columns in the number-and-name group; a narrowing
+    // below the minimum keeps the minimum.
+    Expand(folder);
+    Node* bank = Child(folder, "Bank.ssf");
+    ASSERT_NE(bank, nullptr);
+    Select(bank);
+    ASSERT_EQ(list->widths[2], 130);
+    list->widths[2] = 3;
+    QX::KGL::ListEvent resized{QX::UIA::kEventMouseMove, nullptr, -1, 2, true, false};
+    EXPECT_TRUE(core->controlChanged(BrowserFormCore::kList, QX::KGL::kNotifyColumnResized, &resized));
+    EXPECT_FALSE(core->TrackColumnWidth(3)) << "the list has no third column to keep";
+    core->StoreToProperty(&record);
+    EXPECT_EQ(record.GetIdNameWidths()[0], 18);
+    EXPECT_EQ(record.GetIdNameWidths()[1], 10);
+    EXPECT_EQ(record.GetNameColumnWidth(), 182) << "another group's width stays";
+
+    // The record's widths and split handle come back.
+    record.SetNameColumnWidth(77);
+    record.SetIdNameWidths({40, 60});
+    record.SetMover(150);
+    core->RestoreFromProperty(&record);
+    EXPECT_EQ(form.getControl(BrowserFormCore::kSplitLeft)->getRect().top, 150);
+    EXPECT_EQ(form.getControl(BrowserFormCore::kTreeFrame)->getRect().bottom, 150) << "the form was laid out";
+    Select(folder);
+    EXPECT_EQ(list->widths[1], 77);
+    Select(bank);
+    EXPECT_EQ(list->widths[1], 40);
+    EXPECT_EQ(list->widths[2], 60);
+}
+
+TEST_F(BrowserForm, AModuleRowRenamedInPlaceRenamesTheModuleInOneStep) {
+    edittest::EditStructure s;
+    TSModul* instrument = s.Create(MT_Instrument);
+    TSModul* macro = s.Create(instrument, MT_Macro);
+    ASSERT_NE(macro, nullptr);
+    const std::string old = ModuleName(*macro);
+    core->SetTopStructure(s.top.get());
+    Click(BrowserFormCore::kStructSwitch);
+    Node* top = core->GetTree()->getRoot()->children.front().get();
+    ASSERT_FALSE(top->children.empty());
+    Select(top->children.front().get());
+    QX::KGL::ListControl* list = core->GetList();
+    ASSERT_EQ(list->getRowCount(), 1);
+
+    // A press selects the row, a second press on it edits its name; the edit's end renames.
+    PressRow(0, 0);
+    PressRow(0, 0);
+    ASSERT_TRUE(list->isEditing()) << "the name cell did not open for editing";
+    EXPECT_FALSE(core->OnStructureCommand(1553)) << "the structure commands wait while a name is edited";
+    list->getEditor()->setTextString("Bass Line");
+    const int steps = s.undo().GetStepCount();
+    list->endEdit(true, 0, nullptr);
+    EXPECT_EQ(ModuleName(*macro), "Bass Line");
+    EXPECT_EQ(s.undo().GetStepCount(), steps + 1);
+    s.undo().Undo();
+    EXPECT_EQ(ModuleName(*macro), old);
+
+    // The same text makes no step; other lists rename nothing.
+    Select(top->children.front().get());
+    list->getRow(0)->texts[1] = old;
+    const int again = s.undo().GetStepCount();
+    EXPECT_TRUE(core->OnListCellEdited(0, 1));
+    EXPECT_EQ(s.undo().GetStepCount(), again);
+    EXPECT_FALSE(core->OnListCellEdited(-1, 1));
+    core->SetTopStructure(nullptr);
+    Click(BrowserFormCore::kStructSwitch);
+    Select(core->GetTree()->getRoot()->children.front().get());
+    EXPECT_FALSE(core->OnListCellEdited(0, 1)) << "a file row is not renamed";
+}
+
+TEST_F(BrowserForm, TheMenuCopyLeavesOutSeparatorsAndKeepsTheNesting) {
+    std::vector<MenuEntry> menu(3);
+    menu[0].text = "&Math";
+    menu[0].kind = MenuEntry::kSubMenu;
+    menu[0].items.resize(3);
+    menu[0].items[0] = {MenuEntry::kItem, "Add", 5100, 0, {}};
+    menu[0].items[1].kind = MenuEntry::kSeparator;
+    menu[0].items[2] = {MenuEntry::kItem, "Constant", 5101, 0, {}};
+    menu[1].kind = MenuEntry::kSeparator;
+    menu[2] = {MenuEntry::kItem, "Instrument", 5009, 0, {}};
+    std::vector<MenuEntry> copy;
+    BrowserFormCore::CopyMenuTree(menu, copy);
+    ASSERT_EQ(copy.size(), 2u);
+    EXPECT_EQ(copy[0].text, "&Math");
+    ASSERT_EQ(copy[0].items.size(), 2u);
+    EXPECT_EQ(copy[0].items[1].text, "Constant");
+    EXPECT_EQ(copy[0].items[1].id, 5101);
+    EXPECT_EQ(copy[1].id, 5009);
+    BrowserFormCore::FreeMenuTree(copy);
+    EXPECT_TRUE(copy.empty());
 }
 
 } // namespace
