@@ -126,8 +126,11 @@ void BrowserMainForm::WindowMade() {
 void BrowserMainForm::WindowGoing() {
     // The next window shows the form again from the record (not at exit: the controller stored it).
     if (mContent.IsClosing()) return;
-    if (BrowserProperty* record = Own(CurrentTools())) StoreChildPosition(*record);
+    BrowserProperty* record = Own(CurrentTools());
+    if (record != nullptr) StoreChildPosition(*record);
     mContent.redrawAll();
+    // The window was closed: it is not shown at the next start.
+    if (record != nullptr) record->SetVisible(0);
 }
 
 void BrowserMainForm::Show(bool show) {

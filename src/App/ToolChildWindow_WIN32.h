@@ -119,7 +119,9 @@ public:
     // Showing rebuilds a shown folder tab: the folder may have changed while the window was hidden.
     void Show(bool show) override;
     void ShowWindow() override { Show(true); }
-    // At exit: the state is not stored again (the controller stored it already).
+    // The controller stored the placement as the program quits: from then on, and at the close that
+    // follows, the state is not stored again (the windows going do not count as closed by the user).
+    void SetPlacementStored() override { mContent.SetClosing(); }
     void Close() override;
     void StorePlacement(ScreenSetPlacements::ToolSet& set) override;
     void ModuleSelected(TSModul*) override {}

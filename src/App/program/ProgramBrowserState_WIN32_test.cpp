@@ -69,6 +69,16 @@ private:
     }
 };
 
+// A number of the program's settings in the user's scope; -1 when there is none.
+int StoredNumber(const char* name) {
+    DWORD value = 0;
+    DWORD size = sizeof value;
+    if (RegGetValueA(HKEY_CURRENT_USER, "Software\\Orvane\\Tessorn 4", name, RRF_RT_REG_DWORD, nullptr,
+                     &value, &size) != ERROR_SUCCESS)
+        return -1;
+    return static_cast<int>(value);
+}
+
 // The pointer brought over the point and left there a moment before the click, so that the form
 // knows the control under it.
 void Hover(HWND painter, POINT at) {
@@ -95,8 +105,8 @@ TEST(ProgramBrowserState, TheTabAndAResizedColumnComeBackAfterARestart) {
     StructureSession session("browser_state");
     if (!session.skip.empty()) GTEST_SKIP() << session.skip;
     gui::Watchdog watchdog(400, "program-browser-state");
-    const std::string ensemble = WindowsPath(session.data() + "/tests/data/knob-panel.ens");
-    ASSERT_EQ(session.start({ensemble}), "");
+    // No file: an ensemble file brings the arrangement stored with it.
+    ASSERT_EQ(session.start(), "");
     gui::Image state;
     {
         RunningProgram& run = session.run();
@@ -133,9 +143,13 @@ TEST(ProgramBrowserState, TheTabAndAResizedColumnComeBackAfterARestart) {
         state = modulesNarrowed;
         ASSERT_TRUE(ExitProgram(run)) << "File > Exit did not end the program";
     }
+    // The exit left the browser's state in the settings.
+    EXPECT_EQ(StoredNumber("Browser WndProp Visible"), 1);
+    EXPECT_EQ(StoredNumber("Browser ContentProp CurrentSwitch"), 8);
+    EXPECT_EQ(StoredNumber("Browser WndProp NameColumnWidth"), 167 - kNarrowedBy);
 
     // A new start: the browser is shown as it was left, on the Modules tab with the column kept.
-    ASSERT_EQ(session.start({ensemble}), "");
+    ASSERT_EQ(session.start(), "");
     RunningProgram& run = session.run();
     HWND browser = session.waitForWindow("Browser");
     ASSERT_NE(browser, nullptr) << "the browser was not shown again" << ChildTitles(run.main());
@@ -184,11 +198,13 @@ TEST(ProgramBrowserState, AnInstrumentRenamedInPlaceIsRenamedInItsStructureInOne
     ASSERT_FALSE(selected.pixels.empty()) << "the click did not select the row";
     Sleep(1000);
     ASSERT_TRUE(ClickAt(session, painter, kFirstListRow));
-    gui::pumpUntilIdle(100, 1000);
+    const gui::Image editing = session.changedFrom(painter, selected, "browser-rename-editing");
+    ASSERT_FALSE(editing.pixels.empty()) << "the second click did not open the name for editing";
     ASSERT_TRUE(run.pressKey(VK_END));
     for (int i = 0; i < 12; ++i)
         ASSERT_TRUE(run.pressKey(VK_BACK));
     ASSERT_TRUE(gui::typeText("Lead"));
+    session.shown(painter, "browser-rename-typed");
     ASSERT_TRUE(run.pressKey(VK_RETURN));
     const gui::Image renamed = session.changedFrom(ensemblePainter, voice, "browser-rename-renamed");
     ASSERT_FALSE(renamed.pixels.empty()) << "the instrument's box kept its name";

@@ -165,14 +165,16 @@ public:
     // Set by the controller at exit: from then on the state is not stored into the properties.
     void SetClosing() { mClosing = true; }
     bool IsClosing() const { return mClosing; }
-    // Whether the host's window exists and is shown.
+    // Whether a window hosts the form; whether it is shown.
+    bool HasWindow() const;
     bool IsVisible() const;
     // The browser record of the controller's ensemble read from or written to the settings store
     // (nothing without an ensemble).
     void LoadProperty();
     void SaveProperty() const;
-    // The visibility always; once the form is loaded also the current tab, the form size, the split
-    // handle's top and the 13 column widths; then the record is marked stored. Nothing for null.
+    // While a window hosts the loaded form: the current tab, the visibility, the form size, the
+    // split handle's top and the 13 column widths; then the record is marked stored. Nothing for
+    // null or without a window.
     void StoreToProperty(BrowserProperty* record) const;
     // The form size (while no window hosts the form), the split handle's top (unless -1), the 13
     // column widths and, with a window, the record's tab. Nothing for null or before the form is

@@ -15,6 +15,7 @@
 #include "ResourceStream_KGL.h"
 #include "SwitchControl_KGL.h"
 #include "ToolWindowProperties.h"
+#include "WindowBase_UIA.h"
 
 #include <gtest/gtest.h>
 
@@ -400,18 +401,23 @@ void DragColumnEdge(QX::KGL::ListControl& list, int32_t column, int32_t dx) {
 
 TEST_F(BrowserForm, AResizedColumnIsKeptInItsWidthGroupAndComesBackFromTheRecord) {
     QX::KGL::ListControl* list = core->GetList();
+    // Without a window the record keeps what it holds.
+    BrowserProperty record;
+    core->StoreToProperty(&record);
+    EXPECT_FALSE(record.IsStored());
+    QX::UIA::WindowBase window;
+    core->SetHostWindow([&window]() -> QX::UIA::WindowBase* { return &window; });
     Node* folder = core->GetTree()->getRoot()->children.front().get();
     Select(folder);
     ASSERT_GT(list->getRowCount(), 0);
     ASSERT_EQ(list->widths[1], 152);
     DragColumnEdge(*list, 1, 30);
     ASSERT_EQ(list->widths[1], 182) << "the drag did not reach the column's edge";
-    BrowserProperty record;
     core->StoreToProperty(&record);
     EXPECT_EQ(record.GetNameColumnWidth(), 182);
     EXPECT_TRUE(record.IsStored());
     EXPECT_EQ(record.GetCurrentSwitch(), 3);
-    EXPECT_EQ(record.GetVisible(), 0) << "no window shows the form";
+    EXPECT_EQ(record.GetVisible(), 0) << "the window is not shown";
 
     // The snapshot file's list keeps its two columns in the number-and-name group; a narrowing
     // below the minimum keeps the minimum.
@@ -429,18 +435,28 @@ TEST_F(BrowserForm, AResizedColumnIsKeptInItsWidthGroupAndComesBackFromTheRecord
     EXPECT_EQ(record.GetIdNameWidths()[1], 10);
     EXPECT_EQ(record.GetNameColumnWidth(), 182) << "another group's width stays";
 
-    // The record's widths and split handle come back.
+    // The record's widths, split handle and tab come back (the tab's tree is built anew).
     record.SetNameColumnWidth(77);
     record.SetIdNameWidths({40, 60});
     record.SetMover(150);
+    record.SetCurrentSwitch(BrowserFormCore::kModulesSwitch);
     core->RestoreFromProperty(&record);
     EXPECT_EQ(form.getControl(BrowserFormCore::kSplitLeft)->getRect().top, 150);
     EXPECT_EQ(form.getControl(BrowserFormCore::kTreeFrame)->getRect().bottom, 150) << "the form was laid out";
+    EXPECT_EQ(core->CurrentTab(), BrowserFormCore::kModulesSwitch);
+    EXPECT_EQ(list->widths[1], 77) << "the catalogue's list has the name list's width";
+    record.SetCurrentSwitch(3);
+    core->RestoreFromProperty(&record);
+    folder = core->GetTree()->getRoot()->children.front().get();
     Select(folder);
+    Expand(folder);
+    bank = Child(folder, "Bank.ssf");
+    ASSERT_NE(bank, nullptr);
     EXPECT_EQ(list->widths[1], 77);
     Select(bank);
     EXPECT_EQ(list->widths[1], 40);
     EXPECT_EQ(list->widths[2], 60);
+    core->SetHostWindow(nullptr);
 }
 
 TEST_F(BrowserForm, AModuleRowRenamedInPlaceRenamesTheModuleInOneStep) {

@@ -71,6 +71,10 @@ void BrowserFormCore::TakeSwitches() {
     mpMacrosSwitch = take(kMacrosSwitch);
 }
 
+bool BrowserFormCore::HasWindow() const {
+    return mHostWindow && mHostWindow() != nullptr;
+}
+
 BrowserProperty* BrowserFormCore::EnsembleRecord() const {
     TEnsemble* ensemble = mpController != nullptr ? mpController->GetAttachedEnsemble() : nullptr;
     return ensemble != nullptr ? &ensemble->GetPlacements().current.browser : nullptr;
@@ -85,26 +89,25 @@ void BrowserFormCore::SaveProperty() const {
 }
 
 void BrowserFormCore::StoreToProperty(BrowserProperty* record) const {
-    if (record == nullptr) return;
+    // Without a window the record keeps what the last window left in it.
+    if (record == nullptr || !HasWindow() || !IsLoaded()) return;
+    record->SetCurrentSwitch(mCurrentTab);
     record->SetVisible(IsVisible() ? 1 : 0);
-    if (IsLoaded()) {
-        record->SetCurrentSwitch(mCurrentTab);
-        const QX::KGL::Size size = mForm.getSize();
-        record->SetFormSize(TPoint(size.width, size.height));
-        if (mpSplitLeft != nullptr) record->SetMover(mpSplitLeft->getRect().top);
-        record->SetNameColumnWidth(mNameColumnWidth);
-        record->SetNameSamplesWidths(mNameSamplesWidths);
-        record->SetIdNameWidths(mIdNameWidths);
-        record->SetTypeNameWidths(mTypeNameWidths);
-        record->SetNameMapWidths(mNameMapWidths);
-        record->SetTypePortWidths(mTypePortWidths);
-    }
+    const QX::KGL::Size size = mForm.getSize();
+    record->SetFormSize(TPoint(size.width, size.height));
+    if (mpSplitLeft != nullptr) record->SetMover(mpSplitLeft->getRect().top);
+    record->SetNameColumnWidth(mNameColumnWidth);
+    record->SetNameSamplesWidths(mNameSamplesWidths);
+    record->SetIdNameWidths(mIdNameWidths);
+    record->SetTypeNameWidths(mTypeNameWidths);
+    record->SetNameMapWidths(mNameMapWidths);
+    record->SetTypePortWidths(mTypePortWidths);
     record->SetStored(true);
 }
 
 void BrowserFormCore::RestoreFromProperty(const BrowserProperty* record) {
     if (record == nullptr || !IsLoaded()) return;
-    const bool hosted = mHostWindow && mHostWindow() != nullptr;
+    const bool hosted = HasWindow();
     const TPoint formSize = record->GetFormSize();
     if (!hosted && formSize.x >= kMinimumFormWidth && formSize.y >= kMinimumFormHeight)
         mForm.setSize({formSize.x, formSize.y});
@@ -318,7 +321,9 @@ bool BrowserFormCore::OpenListedFile(int32_t row) {
         return false;
     QX::GP::FileName name(FolderPathOfItem(mpShownNode));
     name.setFileName(listed->texts[1]);
-    const std::string extension = name.extension();
+    // The name's extension comes with its dot.
+    std::string extension = name.extension();
+    if (!extension.empty() && extension.front() == '.') extension.erase(0, 1);
     const int32_t kind = FileKindOfExtension(TStr(extension.c_str()));
     if (kind == kFileKindEns || kind == kFileKindIsm) {
         // The open replaces the document this list event came from: it runs once the event is over.
