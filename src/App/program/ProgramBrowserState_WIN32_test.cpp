@@ -35,8 +35,6 @@ constexpr POINT kNameDivider = {196, 246};
 constexpr int kNarrowedBy = 50;
 // The list's title row and the browser's whole form.
 constexpr RECT kListTitles = {7, 233, 201, 254};
-// "Insert Instrument" (the third of Insert's submenus), "voice" (the first of its two items).
-constexpr int kInstrumentMenu = 2, kVoiceEntry = 0, kInstrumentMenuItems = 2;
 
 // The browser's values in the user's settings taken away for the test's span (before and after),
 // so that it starts from its defaults and leaves nothing to the steps after it.
@@ -79,21 +77,6 @@ int StoredNumber(const char* name) {
     return static_cast<int>(value);
 }
 
-// The pointer brought over the point and left there a moment before the click, so that the form
-// knows the control under it.
-void Hover(HWND painter, POINT at) {
-    gui::pointClient(painter, at.x + 3, at.y);
-    gui::pumpUntilIdle(50, 300);
-    gui::pointClient(painter, at.x, at.y);
-    gui::pumpUntilIdle(50, 300);
-    Sleep(300);
-}
-bool ClickAt(StructureSession& session, HWND painter, POINT at) {
-    session.activate(painter);
-    Hover(painter, at);
-    return session.click(painter, at);
-}
-
 // File > Exit of an unchanged ensemble: the program ends with code 0.
 bool ExitProgram(RunningProgram& run) {
     PostMessageA(run.main(), WM_COMMAND, MAKEWPARAM(QX::UIA::kExitCommandId, 0), 0);
@@ -110,31 +93,28 @@ TEST(ProgramBrowserState, TheTabAndAResizedColumnComeBackAfterARestart) {
     gui::Image state;
     {
         RunningProgram& run = session.run();
-        ASSERT_TRUE(run.toFront(run.main()) && run.pressKey(VK_F5));
-        HWND browser = session.waitForWindow("Browser");
-        ASSERT_NE(browser, nullptr) << ChildTitles(run.main());
-        HWND painter = session.painter(browser);
-        ASSERT_NE(painter, nullptr);
+        HWND painter = nullptr;
+        ASSERT_EQ(session.showBrowser(&painter), "");
         const gui::Image disks = session.shown(painter, "browser-state-disks");
         ASSERT_FALSE(disks.pixels.empty());
 
         // The Modules tab with the column as it comes; a second click goes back to the Disks tab.
-        ASSERT_TRUE(ClickAt(session, painter, kModulesSwitch));
+        ASSERT_TRUE(session.clickAfterHover(painter, kModulesSwitch));
         const gui::Image modules = session.changedFrom(painter, disks, "browser-state-modules");
         ASSERT_FALSE(modules.pixels.empty()) << "the Modules switch changed nothing";
-        ASSERT_TRUE(ClickAt(session, painter, kModulesSwitch));
+        ASSERT_TRUE(session.clickAfterHover(painter, kModulesSwitch));
         const gui::Image back = session.changedFrom(painter, modules, "browser-state-disks-again");
         ASSERT_FALSE(back.pixels.empty()) << "the second click did not go back to the Disks tab";
 
         // The name column's divider dragged to the left in the title row.
         session.activate(painter);
-        Hover(painter, kNameDivider);
+        session.hover(painter, kNameDivider);
         ASSERT_TRUE(session.drag(painter, kNameDivider, POINT{kNameDivider.x - kNarrowedBy, kNameDivider.y}));
         const gui::Image narrowed = session.changedFrom(painter, back, "browser-state-narrowed");
         ASSERT_FALSE(narrowed.pixels.empty()) << "the drag changed nothing";
         EXPECT_FALSE(SameInside(narrowed, back, kListTitles)) << "the list's titles stayed as they were";
 
-        ASSERT_TRUE(ClickAt(session, painter, kModulesSwitch));
+        ASSERT_TRUE(session.clickAfterHover(painter, kModulesSwitch));
         const gui::Image modulesNarrowed =
             session.changedFrom(painter, narrowed, "browser-state-modules-narrowed");
         ASSERT_FALSE(modulesNarrowed.pixels.empty());
@@ -168,36 +148,26 @@ TEST(ProgramBrowserState, AnInstrumentRenamedInPlaceIsRenamedInItsStructureInOne
     RunningProgram& run = session.run();
 
     // A new ensemble with the library instrument Voice at an empty place.
-    HWND ensemble = nullptr;
-    ASSERT_EQ(session.newEnsemble(&ensemble), "");
-    HWND ensemblePainter = session.painter(ensemble);
-    ASSERT_NE(ensemblePainter, nullptr);
-    const gui::Image empty = session.shown(ensemblePainter, "browser-rename-ensemble");
-    const auto spot = EmptySpot(empty, 112, 80);
-    ASSERT_TRUE(spot.has_value());
-    ASSERT_TRUE(session.click(ensemblePainter, *spot));
-    ASSERT_EQ(session.insertByMouse(kInstrumentMenu, kVoiceEntry, kInstrumentMenuItems), "");
-    const gui::Image voice = session.changedFrom(ensemblePainter, empty, "browser-rename-voice");
-    ASSERT_FALSE(voice.pixels.empty());
+    HWND ensemblePainter = nullptr;
+    POINT spot = {};
+    gui::Image voice;
+    ASSERT_EQ(session.newEnsembleWithVoice("browser-rename", &ensemblePainter, &spot, &voice), "");
 
     // F5, the Struct tab: the list shows the ensemble's instrument.
-    ASSERT_TRUE(run.toFront(run.main()) && run.pressKey(VK_F5));
-    HWND browser = session.waitForWindow("Browser");
-    ASSERT_NE(browser, nullptr) << ChildTitles(run.main());
-    HWND painter = session.painter(browser);
-    ASSERT_NE(painter, nullptr);
+    HWND painter = nullptr;
+    ASSERT_EQ(session.showBrowser(&painter), "");
     const gui::Image disks = session.shown(painter, "browser-rename-disks");
-    ASSERT_TRUE(ClickAt(session, painter, kStructSwitch));
+    ASSERT_TRUE(session.clickAfterHover(painter, kStructSwitch));
     const gui::Image structure = session.changedFrom(painter, disks, "browser-rename-struct");
     ASSERT_FALSE(structure.pixels.empty()) << "the Struct switch changed nothing";
 
     // A click selects the row, a second one (not a double click) opens its name for editing; the
     // typed name ends with Return.
-    ASSERT_TRUE(ClickAt(session, painter, kFirstListRow));
+    ASSERT_TRUE(session.clickAfterHover(painter, kFirstListRow));
     const gui::Image selected = session.changedFrom(painter, structure, "browser-rename-selected");
     ASSERT_FALSE(selected.pixels.empty()) << "the click did not select the row";
     Sleep(1000);
-    ASSERT_TRUE(ClickAt(session, painter, kFirstListRow));
+    ASSERT_TRUE(session.clickAfterHover(painter, kFirstListRow));
     const gui::Image editing = session.changedFrom(painter, selected, "browser-rename-editing");
     ASSERT_FALSE(editing.pixels.empty()) << "the second click did not open the name for editing";
     ASSERT_TRUE(run.pressKey(VK_END));
@@ -231,18 +201,15 @@ TEST(ProgramBrowserState, ADoubleClickOnAListedEnsembleOpensIt) {
     ASSERT_EQ(session.start(), "");
     RunningProgram& run = session.run();
     ASSERT_EQ(run.title().find("Song"), std::string::npos);
-    ASSERT_TRUE(run.toFront(run.main()) && run.pressKey(VK_F5));
-    HWND browser = session.waitForWindow("Browser");
-    ASSERT_NE(browser, nullptr) << ChildTitles(run.main());
-    HWND painter = session.painter(browser);
-    ASSERT_NE(painter, nullptr);
+    HWND painter = nullptr;
+    ASSERT_EQ(session.showBrowser(&painter), "");
     const gui::Image disks = session.shown(painter, "browser-open-disks");
-    ASSERT_TRUE(ClickAt(session, painter, kInstrSwitch));
+    ASSERT_TRUE(session.clickAfterHover(painter, kInstrSwitch));
     const gui::Image songsListed = session.changedFrom(painter, disks, "browser-open-songs");
     ASSERT_FALSE(songsListed.pixels.empty()) << "the Instr. switch changed nothing";
 
     session.activate(painter);
-    Hover(painter, kFirstListRow);
+    session.hover(painter, kFirstListRow);
     ASSERT_TRUE(session.doubleClick(painter, kFirstListRow));
     EXPECT_TRUE(gui::pumpUntil(
         [&] {

@@ -40,8 +40,6 @@ constexpr POINT kSecondTreeRow = {42, 63};
 // Where the module is dropped in the instrument's structure (a point of a 16-pixel grid).
 constexpr POINT kDropAt = {64, 64};
 constexpr char kVoiceTitle[] = "Voice - Structure";
-// "Insert Instrument" (the third of Insert's submenus), "voice" (the first of its two items).
-constexpr int kInstrumentMenu = 2, kVoiceEntry = 0, kInstrumentMenuItems = 2;
 
 // The MDI child that holds the window (the one whose parent is the MDI client).
 HWND MdiChildOf(HWND window, HWND main) {
@@ -49,26 +47,6 @@ HWND MdiChildOf(HWND window, HWND main) {
     while (child != nullptr && GetParent(child) != nullptr && GetParent(GetParent(child)) != main)
         child = GetParent(child);
     return child;
-}
-
-// The pointer brought over the point first and left there a moment, so that the form knows the
-// control under it before the button goes down; then a click (or a double click).
-void Hover(HWND painter, POINT at) {
-    gui::pointClient(painter, at.x + 3, at.y);
-    gui::pumpUntilIdle(50, 300);
-    gui::pointClient(painter, at.x, at.y);
-    gui::pumpUntilIdle(50, 300);
-    Sleep(300);
-}
-bool ClickAt(StructureSession& session, HWND painter, POINT at) {
-    session.activate(painter);
-    Hover(painter, at);
-    return session.click(painter, at);
-}
-bool DoubleClickAt(StructureSession& session, HWND painter, POINT at) {
-    session.activate(painter);
-    Hover(painter, at);
-    return session.doubleClick(painter, at);
 }
 
 TEST(ProgramBrowserDrag, AModuleDraggedFromTheModulesTabIntoAStructureIsOneStep) {
@@ -80,17 +58,11 @@ TEST(ProgramBrowserDrag, AModuleDraggedFromTheModulesTabIntoAStructureIsOneStep)
 
     // A new ensemble, the instrument Voice from the library at an empty place, its structure
     // opened by a double click on its box.
-    HWND ensemble = nullptr;
-    ASSERT_EQ(session.newEnsemble(&ensemble), "");
-    HWND ensemblePainter = session.painter(ensemble);
-    ASSERT_NE(ensemblePainter, nullptr);
-    const gui::Image empty = session.shown(ensemblePainter, "browser-drag-ensemble");
-    const auto spot = EmptySpot(empty, 112, 80);
-    ASSERT_TRUE(spot.has_value());
-    ASSERT_TRUE(session.click(ensemblePainter, *spot));
-    ASSERT_EQ(session.insertByMouse(kInstrumentMenu, kVoiceEntry, kInstrumentMenuItems), "");
-    ASSERT_FALSE(session.changedFrom(ensemblePainter, empty, "browser-drag-voice").pixels.empty());
-    ASSERT_TRUE(session.doubleClick(ensemblePainter, POINT{spot->x + 44, spot->y + 20}));
+    HWND ensemblePainter = nullptr;
+    POINT spot = {};
+    gui::Image withVoice;
+    ASSERT_EQ(session.newEnsembleWithVoice("browser-drag", &ensemblePainter, &spot, &withVoice), "");
+    ASSERT_TRUE(session.doubleClick(ensemblePainter, POINT{spot.x + 44, spot.y + 20}));
     HWND voice = session.waitForWindow(kVoiceTitle);
     ASSERT_NE(voice, nullptr) << ChildTitles(run.main());
     HWND voicePainter = session.painter(voice);
@@ -116,13 +88,13 @@ TEST(ProgramBrowserDrag, AModuleDraggedFromTheModulesTabIntoAStructureIsOneStep)
 
     // The Modules switch, "Insert Module" opened, its "Math" group shown in the list.
     const gui::Image disks = session.shown(browserPainter, "browser-drag-disks");
-    ASSERT_TRUE(ClickAt(session, browserPainter, kModulesSwitch));
+    ASSERT_TRUE(session.clickAfterHover(browserPainter, kModulesSwitch));
     const gui::Image modules = session.changedFrom(browserPainter, disks, "browser-drag-modules");
     ASSERT_FALSE(modules.pixels.empty()) << "the Modules switch changed nothing";
-    ASSERT_TRUE(DoubleClickAt(session, browserPainter, kInsertModuleNode));
+    ASSERT_TRUE(session.doubleClickAfterHover(browserPainter, kInsertModuleNode));
     const gui::Image groups = session.changedFrom(browserPainter, modules, "browser-drag-groups");
     ASSERT_FALSE(groups.pixels.empty()) << "the double click did not open \"Insert Module\"";
-    ASSERT_TRUE(ClickAt(session, browserPainter, kMathNode));
+    ASSERT_TRUE(session.clickAfterHover(browserPainter, kMathNode));
     const gui::Image math = session.changedFrom(browserPainter, groups, "browser-drag-math");
     ASSERT_FALSE(math.pixels.empty()) << "the click on \"Math\" listed nothing";
 
@@ -132,7 +104,7 @@ TEST(ProgramBrowserDrag, AModuleDraggedFromTheModulesTabIntoAStructureIsOneStep)
     ScreenToClient(browserPainter, &to);
     session.activate(browserPainter);
     ASSERT_TRUE(run.toFront(run.main()));
-    Hover(browserPainter, kFirstListRow);
+    session.hover(browserPainter, kFirstListRow);
     ASSERT_TRUE(gui::sendLeftButton(true));
     gui::pumpUntilIdle(50, 500);
     // Out of the list in steps, then over the structure, where the pointer rests before the release.
@@ -190,26 +162,26 @@ TEST(ProgramBrowserUse, BackForwardAndUpFollowTheHistory) {
             },
             10000);
     };
-    ASSERT_TRUE(ClickAt(session, painter, kInstrSwitch));
+    ASSERT_TRUE(session.clickAfterHover(painter, kInstrSwitch));
     const gui::Image library = session.changedFrom(painter, disks, "browser-history-library");
     ASSERT_FALSE(library.pixels.empty());
     // The tab shows its first folder; a click on it keeps it shown.
-    ASSERT_TRUE(ClickAt(session, painter, kFirstTreeRow));
+    ASSERT_TRUE(session.clickAfterHover(painter, kFirstTreeRow));
     const gui::Image folder = session.shown(painter, "browser-history-folder");
     ASSERT_FALSE(folder.pixels.empty());
-    ASSERT_TRUE(DoubleClickAt(session, painter, kFirstTreeRow));
+    ASSERT_TRUE(session.doubleClickAfterHover(painter, kFirstTreeRow));
     const gui::Image opened = session.changedFrom(painter, folder, "browser-history-opened");
     ASSERT_FALSE(opened.pixels.empty()) << "the double click did not open \"Pads\"";
-    ASSERT_TRUE(ClickAt(session, painter, kSecondTreeRow));
+    ASSERT_TRUE(session.clickAfterHover(painter, kSecondTreeRow));
     const gui::Image subfolder = session.changedFrom(painter, opened, "browser-history-subfolder");
     ASSERT_FALSE(subfolder.pixels.empty()) << "a click on \"Deep\" changed nothing";
     ASSERT_FALSE(SameInside(subfolder, folder, list)) << "the two folders list the same";
 
-    ASSERT_TRUE(ClickAt(session, painter, kBackSwitch));
+    ASSERT_TRUE(session.clickAfterHover(painter, kBackSwitch));
     EXPECT_TRUE(listShows(folder, "browser-history-back")) << "Back did not list the folder again";
-    ASSERT_TRUE(ClickAt(session, painter, kForwardSwitch));
+    ASSERT_TRUE(session.clickAfterHover(painter, kForwardSwitch));
     EXPECT_TRUE(listShows(subfolder, "browser-history-forward")) << "Forward did not list the subfolder";
-    ASSERT_TRUE(ClickAt(session, painter, kUpSwitch));
+    ASSERT_TRUE(session.clickAfterHover(painter, kUpSwitch));
     EXPECT_TRUE(listShows(folder, "browser-history-up")) << "Up did not list the folder";
 }
 

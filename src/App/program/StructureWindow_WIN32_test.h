@@ -284,6 +284,52 @@ public:
     }
     // The child of the window that paints its forms (the one with a back buffer).
     HWND painter(HWND window) { return PaintingWindow(window, mDumps); }
+    // F5: the browser's painting window once the window titled "Browser" is there. What went
+    // wrong, or empty.
+    std::string showBrowser(HWND* browserPainter) {
+        if (!run().toFront(run().main()) || !run().pressKey(VK_F5)) return "F5 was refused";
+        HWND browser = waitForWindow("Browser");
+        if (browser == nullptr) return "F5 showed no window titled \"Browser\"" + ChildTitles(run().main());
+        *browserPainter = painter(browser);
+        return *browserPainter != nullptr ? std::string() : "the browser has no painting window";
+    }
+    // File > New, then the library instrument Voice ("Insert Instrument", the third of Insert's
+    // submenus, its first of two items) at an empty place of the new ensemble's structure: that
+    // structure's painting window, the place and its picture with the box. What went wrong, or empty.
+    std::string newEnsembleWithVoice(const std::string& name, HWND* ensemblePainter, POINT* place,
+                                     gui::Image* withVoice) {
+        HWND ensemble = nullptr;
+        if (std::string failure = newEnsemble(&ensemble); !failure.empty()) return failure;
+        *ensemblePainter = painter(ensemble);
+        if (*ensemblePainter == nullptr) return "the ensemble's structure has no painting window";
+        const gui::Image empty = shown(*ensemblePainter, name + "-ensemble");
+        const auto spot = EmptySpot(empty, 112, 80);
+        if (!spot.has_value()) return "no empty place in the new ensemble's structure";
+        *place = *spot;
+        if (!click(*ensemblePainter, *spot)) return "the click on the empty place was refused";
+        if (std::string failure = insertByMouse(2, 0, 2); !failure.empty()) return failure;
+        *withVoice = changedFrom(*ensemblePainter, empty, name + "-voice");
+        return withVoice->pixels.empty() ? "the insert made no box" : std::string();
+    }
+    // The pointer brought over the point and left there a moment, so that the form knows the
+    // control under it before a button goes down; then a click or a double click there.
+    void hover(HWND painter, POINT at) {
+        gui::pointClient(painter, at.x + 3, at.y);
+        gui::pumpUntilIdle(50, 300);
+        gui::pointClient(painter, at.x, at.y);
+        gui::pumpUntilIdle(50, 300);
+        Sleep(300);
+    }
+    bool clickAfterHover(HWND painter, POINT at) {
+        activate(painter);
+        hover(painter, at);
+        return click(painter, at);
+    }
+    bool doubleClickAfterHover(HWND painter, POINT at) {
+        activate(painter);
+        hover(painter, at);
+        return doubleClick(painter, at);
+    }
 
     // The MDI child window that holds the view (the window whose parent's parent is the main
     // window), made the active one when it is not: several windows open at one place, and the
