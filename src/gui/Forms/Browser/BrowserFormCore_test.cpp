@@ -456,6 +456,14 @@ TEST_F(BrowserForm, AResizedColumnIsKeptInItsWidthGroupAndComesBackFromTheRecord
     Select(bank);
     EXPECT_EQ(list->widths[1], 40);
     EXPECT_EQ(list->widths[2], 60);
+
+    // A stored split handle outside the form and a tab that is none.
+    record.SetMover(5000);
+    record.SetCurrentSwitch(99);
+    core->RestoreFromProperty(&record);
+    const QX::KGL::Rect handle = form.getControl(BrowserFormCore::kSplitLeft)->getRect();
+    EXPECT_EQ(handle.bottom, form.getSize().height - 40);
+    EXPECT_EQ(core->CurrentTab(), 3);
     core->SetHostWindow(nullptr);
 }
 

@@ -112,10 +112,14 @@ void BrowserFormCore::RestoreFromProperty(const BrowserProperty* record) {
     if (!hosted && formSize.x >= kMinimumFormWidth && formSize.y >= kMinimumFormHeight)
         mForm.setSize({formSize.x, formSize.y});
     if (record->GetMover() != -1 && mpSplitLeft != nullptr) {
+        // A stored top that the form cannot hold is kept inside it as a drag keeps the handle.
         const QX::KGL::Rect handle = mpSplitLeft->getRect();
-        if (handle.top != record->GetMover()) {
-            mpSplitLeft->layout({handle.left, record->GetMover(), handle.right,
-                                 record->GetMover() + handle.bottom - handle.top});
+        const int32_t height = handle.bottom - handle.top;
+        const int32_t treeTop = mpTreeFrame != nullptr ? mpTreeFrame->getRect().top : 0;
+        const int32_t top =
+            std::max(treeTop + 40, std::min(record->GetMover(), mForm.getSize().height - 40 - height));
+        if (handle.top != top) {
+            mpSplitLeft->layout({handle.left, top, handle.right, top + height});
             handleSizeChange(mForm.getSize());
         }
     }
@@ -125,10 +129,8 @@ void BrowserFormCore::RestoreFromProperty(const BrowserProperty* record) {
     mTypeNameWidths = record->GetTypeNameWidths();
     mNameMapWidths = record->GetNameMapWidths();
     mTypePortWidths = record->GetTypePortWidths();
-    if (hosted) {
-        mCurrentTab = record->GetCurrentSwitch();
-        SelectTab(mCurrentTab, false);
-    }
+    // A stored tab that is none shows the Disks tab.
+    if (hosted && !SelectTab(record->GetCurrentSwitch(), false)) SelectTab(3, false);
 }
 
 void BrowserFormCore::redrawAll() {
