@@ -215,14 +215,6 @@ TEST(ProgramBrowserStruct, AFileDragOfThreeRowsOneOfNoKnownTypeCarriesTwo) {
     StructureSession session("browser_struct_files");
     if (!session.skip.empty()) GTEST_SKIP() << session.skip;
     gui::Watchdog watchdog(400, "program-browser-struct-files");
-    // The folder: two copies of the library's instrument and a file whose extension no type has.
-    namespace fs = std::filesystem;
-    const fs::path library = fs::path(session.file("x")).parent_path().parent_path() / "Instruments";
-    const fs::path pads = library / "Pads";
-    fs::create_directories(pads);
-    for (const char* name : {"Alpha.ism", "Beta.ism"})
-        fs::copy_file(library / "voice.ism", pads / name);
-    std::ofstream(pads / "notes.midi") << "x";
     ASSERT_EQ(session.start(), "");
     RunningProgram& run = session.run();
 
@@ -242,6 +234,16 @@ TEST(ProgramBrowserStruct, AFileDragOfThreeRowsOneOfNoKnownTypeCarriesTwo) {
     ASSERT_NE(voice, nullptr) << ChildTitles(run.main());
     HWND voicePainter = session.painter(voice);
     ASSERT_NE(voicePainter, nullptr);
+
+    // A folder of the library (made after the Insert menu was used, which lists the library):
+    // two copies of its instrument and a file whose extension no type has.
+    namespace fs = std::filesystem;
+    const fs::path library = fs::path(session.file("x")).parent_path().parent_path() / "Instruments";
+    const fs::path pads = library / "Pads";
+    fs::create_directories(pads);
+    for (const char* name : {"Alpha.ism", "Beta.ism"})
+        fs::copy_file(library / "voice.ism", pads / name);
+    std::ofstream(pads / "notes.midi") << "x";
 
     // The browser beside it; its Struct tab lists what Voice holds, its Instr. tab the folder.
     HWND browser = OpenBrowser(session);
