@@ -48,6 +48,39 @@ inline HWND OpenBrowser(StructureSession& session) {
     return browser != nullptr ? session.painter(browser) : nullptr;
 }
 
+// A new ensemble (Ctrl+N) holding the library instrument Voice, inserted with the mouse at an
+// empty place of the ensemble's structure: the structure's painting window, that place and the
+// picture with Voice in it.
+struct EnsembleWithVoice {
+    HWND painter = nullptr;
+    POINT spot = {};
+    gui::Image picture;
+};
+// What went wrong, or empty.
+inline std::string NewEnsembleWithVoice(StructureSession& session, EnsembleWithVoice& out,
+                                        const std::string& name) {
+    HWND ensemble = nullptr;
+    if (std::string failed = session.newEnsemble(&ensemble); !failed.empty()) return failed;
+    out.painter = session.painter(ensemble);
+    if (out.painter == nullptr) return "the ensemble's structure has no painting window";
+    const gui::Image empty = session.shown(out.painter, name + "-ensemble");
+    const auto spot = EmptySpot(empty, 112, 80);
+    if (!spot.has_value()) return "no empty place in the ensemble's structure";
+    out.spot = *spot;
+    if (!session.click(out.painter, out.spot)) return "the click on the empty place was refused";
+    // "Insert Instrument" (the third of Insert's submenus), "voice" (the first of its two items).
+    if (std::string failed = session.insertByMouse(2, 0, 2); !failed.empty()) return failed;
+    out.picture = session.changedFrom(out.painter, empty, name + "-voice");
+    return out.picture.pixels.empty() ? "inserting Voice changed nothing" : "";
+}
+// Voice's structure window opened by a double click on its box: its painting window, or null.
+inline HWND OpenVoiceStructure(StructureSession& session, const EnsembleWithVoice& ensemble) {
+    if (!session.doubleClick(ensemble.painter, POINT{ensemble.spot.x + 44, ensemble.spot.y + 20}))
+        return nullptr;
+    HWND voice = session.waitForWindow("Voice - Structure");
+    return voice != nullptr ? session.painter(voice) : nullptr;
+}
+
 // The MDI child that holds the window (the one whose parent is the MDI client).
 inline HWND MdiChildOf(HWND window, HWND main) {
     HWND child = window;

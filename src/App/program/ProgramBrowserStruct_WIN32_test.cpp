@@ -42,8 +42,6 @@ constexpr int kListRowHeight = 18;
 constexpr int kLastListY = 412;
 constexpr POINT kInstrSwitch = {29, 29};
 constexpr POINT kWiringSwitch = {129, 29};
-// "Insert Instrument" (the third of Insert's submenus), "voice" (the first of its two items).
-constexpr int kInstrumentMenu = 2, kVoiceEntry = 0, kInstrumentMenuItems = 2;
 // The knob-panel fixture: its panel, the level knob and its picture; the snapshot window's APPEND.
 constexpr char kPanelTitle[] = "Knobs - Panel";
 constexpr POINT kLevelKnob = {32, 63};
@@ -62,17 +60,10 @@ TEST(ProgramBrowserStruct, CtrlCOnTheStructTabCopiesWhatCtrlVPastesAndTheModules
     RunningProgram& run = session.run();
 
     // A new ensemble holding the instrument Voice from the library.
-    HWND ensemble = nullptr;
-    ASSERT_EQ(session.newEnsemble(&ensemble), "");
-    HWND ensemblePainter = session.painter(ensemble);
-    ASSERT_NE(ensemblePainter, nullptr);
-    const gui::Image empty = session.shown(ensemblePainter, "browser-struct-ensemble");
-    const auto spot = EmptySpot(empty, 112, 80);
-    ASSERT_TRUE(spot.has_value());
-    ASSERT_TRUE(session.click(ensemblePainter, *spot));
-    ASSERT_EQ(session.insertByMouse(kInstrumentMenu, kVoiceEntry, kInstrumentMenuItems), "");
-    const gui::Image voice = session.changedFrom(ensemblePainter, empty, "browser-struct-voice");
-    ASSERT_FALSE(voice.pixels.empty());
+    EnsembleWithVoice ensemble;
+    ASSERT_EQ(NewEnsembleWithVoice(session, ensemble, "browser-struct"), "");
+    HWND ensemblePainter = ensemble.painter;
+    const gui::Image& voice = ensemble.picture;
     // A click on the background leaves nothing selected.
     const auto blank = EmptySpot(voice, 48, 48);
     ASSERT_TRUE(blank.has_value());
@@ -219,21 +210,10 @@ TEST(ProgramBrowserStruct, AFileDragOfThreeRowsOneOfNoKnownTypeCarriesTwo) {
     RunningProgram& run = session.run();
 
     // A new ensemble holding the instrument Voice, whose structure window is the drop's target.
-    HWND ensemble = nullptr;
-    ASSERT_EQ(session.newEnsemble(&ensemble), "");
-    HWND ensemblePainter = session.painter(ensemble);
-    ASSERT_NE(ensemblePainter, nullptr);
-    const gui::Image empty = session.shown(ensemblePainter, "browser-files-ensemble");
-    const auto spot = EmptySpot(empty, 112, 80);
-    ASSERT_TRUE(spot.has_value());
-    ASSERT_TRUE(session.click(ensemblePainter, *spot));
-    ASSERT_EQ(session.insertByMouse(kInstrumentMenu, kVoiceEntry, kInstrumentMenuItems), "");
-    ASSERT_FALSE(session.changedFrom(ensemblePainter, empty, "browser-files-voice").pixels.empty());
-    ASSERT_TRUE(session.doubleClick(ensemblePainter, POINT{spot->x + 44, spot->y + 20}));
-    HWND voice = session.waitForWindow("Voice - Structure");
-    ASSERT_NE(voice, nullptr) << ChildTitles(run.main());
-    HWND voicePainter = session.painter(voice);
-    ASSERT_NE(voicePainter, nullptr);
+    EnsembleWithVoice ensemble;
+    ASSERT_EQ(NewEnsembleWithVoice(session, ensemble, "browser-files"), "");
+    HWND voicePainter = OpenVoiceStructure(session, ensemble);
+    ASSERT_NE(voicePainter, nullptr) << ChildTitles(run.main());
 
     // A folder of the library (made after the Insert menu was used, which lists the library):
     // two copies of its instrument and a file whose extension no type has.
@@ -248,7 +228,7 @@ TEST(ProgramBrowserStruct, AFileDragOfThreeRowsOneOfNoKnownTypeCarriesTwo) {
     // The browser beside it; its Struct tab lists what Voice holds, its Instr. tab the folder.
     HWND browser = OpenBrowser(session);
     ASSERT_NE(browser, nullptr) << ChildTitles(run.main());
-    ASSERT_TRUE(PlaceRightOfBrowser(voice, browser, run.main()));
+    ASSERT_TRUE(PlaceRightOfBrowser(voicePainter, browser, run.main()));
     const gui::Image disks = session.shown(browser, "browser-files-disks");
     const gui::Image tab = AfterClick(session, browser, kStructSwitch, disks, "browser-files-struct-tab");
     ASSERT_FALSE(tab.pixels.empty()) << "the Struct switch changed nothing";

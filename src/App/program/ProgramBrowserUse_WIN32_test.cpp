@@ -40,9 +40,6 @@ constexpr POINT kFirstTreeRow = {36, 48};
 constexpr POINT kSecondTreeRow = {42, 63};
 // Where the module is dropped in the instrument's structure (a point of a 16-pixel grid).
 constexpr POINT kDropAt = {64, 64};
-constexpr char kVoiceTitle[] = "Voice - Structure";
-// "Insert Instrument" (the third of Insert's submenus), "voice" (the first of its two items).
-constexpr int kInstrumentMenu = 2, kVoiceEntry = 0, kInstrumentMenuItems = 2;
 
 TEST(ProgramBrowserDrag, AModuleDraggedFromTheModulesTabIntoAStructureIsOneStep) {
     StructureSession session("browser_drag");
@@ -53,26 +50,15 @@ TEST(ProgramBrowserDrag, AModuleDraggedFromTheModulesTabIntoAStructureIsOneStep)
 
     // A new ensemble, the instrument Voice from the library at an empty place, its structure
     // opened by a double click on its box.
-    HWND ensemble = nullptr;
-    ASSERT_EQ(session.newEnsemble(&ensemble), "");
-    HWND ensemblePainter = session.painter(ensemble);
-    ASSERT_NE(ensemblePainter, nullptr);
-    const gui::Image empty = session.shown(ensemblePainter, "browser-drag-ensemble");
-    const auto spot = EmptySpot(empty, 112, 80);
-    ASSERT_TRUE(spot.has_value());
-    ASSERT_TRUE(session.click(ensemblePainter, *spot));
-    ASSERT_EQ(session.insertByMouse(kInstrumentMenu, kVoiceEntry, kInstrumentMenuItems), "");
-    ASSERT_FALSE(session.changedFrom(ensemblePainter, empty, "browser-drag-voice").pixels.empty());
-    ASSERT_TRUE(session.doubleClick(ensemblePainter, POINT{spot->x + 44, spot->y + 20}));
-    HWND voice = session.waitForWindow(kVoiceTitle);
-    ASSERT_NE(voice, nullptr) << ChildTitles(run.main());
-    HWND voicePainter = session.painter(voice);
-    ASSERT_NE(voicePainter, nullptr);
+    EnsembleWithVoice ensemble;
+    ASSERT_EQ(NewEnsembleWithVoice(session, ensemble, "browser-drag"), "");
+    HWND voicePainter = OpenVoiceStructure(session, ensemble);
+    ASSERT_NE(voicePainter, nullptr) << ChildTitles(run.main());
 
     // F5: the browser; the instrument's window placed to its right.
     HWND browserPainter = OpenBrowser(session);
     ASSERT_NE(browserPainter, nullptr) << ChildTitles(run.main());
-    ASSERT_TRUE(PlaceRightOfBrowser(voice, browserPainter, run.main()));
+    ASSERT_TRUE(PlaceRightOfBrowser(voicePainter, browserPainter, run.main()));
     const gui::Image before = session.shown(voicePainter, "browser-drag-before");
     ASSERT_FALSE(before.pixels.empty());
 
