@@ -116,6 +116,8 @@ public:
     // The listeners present at the start, in order, skipping those removed meanwhile; the answers
     // ORed, or true at the first that handled it with stopAtFirst.
     virtual bool notifyListeners(int32_t code, void* data, bool stopAtFirst);
+    // The event code and its record to every listener; true when one handled it.
+    bool notifyListenersValue(int32_t code, void* record) { return notifyListeners(code, record, false); }
     // 100003 with (picture, region) to every listener.
     virtual bool notifyDraw(QX::UIA::Picture& picture, const QX::GP::Region& region);
     virtual void drawFocusMark(QX::UIA::Picture& /*picture*/, const QX::GP::Region& /*region*/) {}

@@ -106,6 +106,10 @@ void TreeControl::removeChildren(Node* node) {
 }
 
 void TreeControl::selectNode(Node* node) {
+    selectOnly(node);
+}
+
+void TreeControl::selectOnly(Node* node) {
     deselectAll(&mRoot, false);
     if (node != nullptr) node->selected = true;
     invalidate(0);

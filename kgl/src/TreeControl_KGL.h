@@ -76,6 +76,8 @@ public:
     Node* addNode(Node* parent, const char* text, intptr_t data, bool sorted, Node* sibling);
     void removeChildren(Node* node);
     void selectNode(Node* node);
+    // The node becomes the only selected one (no notification); null clears the selection.
+    void selectOnly(Node* node);
     void deselectAll(Node* node, bool notify);
     Node* getSelectedNode() const;
     void getSelectedNodes(std::vector<Node*>& out) const;

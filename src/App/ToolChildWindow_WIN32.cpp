@@ -166,14 +166,9 @@ int BrowserMainForm::handleEvent(int code, void* record) {
         if (code == QX::UIA::kEventCommand &&
             mContent.OnStructureCommand(static_cast<const QX::UIA::CommandEvent*>(record)->commandId))
             return 1;
-        if (code == QX::UIA::kEventMenuItemUpdate) {
-            auto* item = static_cast<QX::UIA::MenuEvent*>(record);
-            if (mContent.ShownStructure() != nullptr && item->commandId >= 1550 && item->commandId <= 1556 &&
-                item->menu != nullptr) {
-                item->enable(mContent.IsStructureCommandEnabled(item->commandId));
-                return 1;
-            }
-        }
+        if (code == QX::UIA::kEventMenuItemUpdate &&
+            mContent.UpdateStructureCommand(*static_cast<QX::UIA::MenuEvent*>(record)))
+            return 1;
         if (code == QX::UIA::kEventKeyDown) {
             const auto* key = static_cast<const QX::UIA::KeyEvent*>(record);
             if (mContent.OnStructureKey(key->keyValue & 0xffff, key->keyValue & ~0xffff, !key->firstPress))

@@ -5,6 +5,7 @@
 // which one Ctrl+Z takes back. Its history: in the
 // instrument library, a folder and then its subfolder shown; Back shows the folder's list again, Forward the
 // subfolder's, Up the folder's.
+#include "BrowserWindow_WIN32_test.h"
 #include "GuiTest_WIN32.h"
 #include "PanelWindow_WIN32_test.h"
 #include "RunningProgram_WIN32_test.h"
@@ -39,15 +40,6 @@ constexpr POINT kFirstTreeRow = {36, 48};
 constexpr POINT kSecondTreeRow = {42, 63};
 // Where the module is dropped in the instrument's structure (a point of a 16-pixel grid).
 constexpr POINT kDropAt = {64, 64};
-constexpr char kVoiceTitle[] = "Voice - Structure";
-
-// The MDI child that holds the window (the one whose parent is the MDI client).
-HWND MdiChildOf(HWND window, HWND main) {
-    HWND child = window;
-    while (child != nullptr && GetParent(child) != nullptr && GetParent(GetParent(child)) != main)
-        child = GetParent(child);
-    return child;
-}
 
 TEST(ProgramBrowserDrag, AModuleDraggedFromTheModulesTabIntoAStructureIsOneStep) {
     StructureSession session("browser_drag");
@@ -58,31 +50,15 @@ TEST(ProgramBrowserDrag, AModuleDraggedFromTheModulesTabIntoAStructureIsOneStep)
 
     // A new ensemble, the instrument Voice from the library at an empty place, its structure
     // opened by a double click on its box.
-    HWND ensemblePainter = nullptr;
-    POINT spot = {};
-    gui::Image withVoice;
-    ASSERT_EQ(session.newEnsembleWithVoice("browser-drag", &ensemblePainter, &spot, &withVoice), "");
-    ASSERT_TRUE(session.doubleClick(ensemblePainter, POINT{spot.x + 44, spot.y + 20}));
-    HWND voice = session.waitForWindow(kVoiceTitle);
-    ASSERT_NE(voice, nullptr) << ChildTitles(run.main());
-    HWND voicePainter = session.painter(voice);
-    ASSERT_NE(voicePainter, nullptr);
+    EnsembleWithVoice ensemble;
+    ASSERT_EQ(NewEnsembleWithVoice(session, ensemble, "browser-drag"), "");
+    HWND voicePainter = OpenVoiceStructure(session, ensemble);
+    ASSERT_NE(voicePainter, nullptr) << ChildTitles(run.main());
 
     // F5: the browser; the instrument's window placed to its right.
-    ASSERT_TRUE(run.toFront(run.main()) && run.pressKey(VK_F5));
-    HWND browser = session.waitForWindow("Browser");
-    ASSERT_NE(browser, nullptr) << ChildTitles(run.main());
-    HWND browserPainter = session.painter(browser);
-    ASSERT_NE(browserPainter, nullptr);
-    HWND browserChild = MdiChildOf(browser, run.main());
-    HWND voiceChild = MdiChildOf(voice, run.main());
-    ASSERT_NE(browserChild, voiceChild);
-    RECT placed = {};
-    GetWindowRect(browserChild, &placed);
-    POINT right = {placed.right + 8, placed.top};
-    ScreenToClient(GetParent(browserChild), &right);
-    ASSERT_TRUE(SetWindowPos(voiceChild, nullptr, right.x, right.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER));
-    gui::pumpUntilIdle(100, 1000);
+    HWND browserPainter = OpenBrowser(session);
+    ASSERT_NE(browserPainter, nullptr) << ChildTitles(run.main());
+    ASSERT_TRUE(PlaceRightOfBrowser(voicePainter, browserPainter, run.main()));
     const gui::Image before = session.shown(voicePainter, "browser-drag-before");
     ASSERT_FALSE(before.pixels.empty());
 
@@ -99,27 +75,7 @@ TEST(ProgramBrowserDrag, AModuleDraggedFromTheModulesTabIntoAStructureIsOneStep)
     ASSERT_FALSE(math.pixels.empty()) << "the click on \"Math\" listed nothing";
 
     // The drag: from the list's first row to the drop point of the instrument's structure.
-    POINT to = kDropAt;
-    ClientToScreen(voicePainter, &to);
-    ScreenToClient(browserPainter, &to);
-    session.activate(browserPainter);
-    ASSERT_TRUE(run.toFront(run.main()));
-    session.hover(browserPainter, kFirstListRow);
-    ASSERT_TRUE(gui::sendLeftButton(true));
-    gui::pumpUntilIdle(50, 500);
-    // Out of the list in steps, then over the structure, where the pointer rests before the release.
-    for (int i = 1; i <= 20; ++i) {
-        ASSERT_TRUE(gui::pointClient(browserPainter, kFirstListRow.x + (to.x - kFirstListRow.x) * i / 20,
-                                     kFirstListRow.y + (to.y - kFirstListRow.y) * i / 20));
-        gui::pumpUntilIdle(20, 200);
-    }
-    for (int i = 0; i < 4; ++i) {
-        ASSERT_TRUE(gui::pointClient(browserPainter, to.x + i, to.y + i));
-        gui::pumpUntilIdle(50, 300);
-    }
-    Sleep(300);
-    ASSERT_TRUE(gui::sendLeftButton(false));
-    gui::pumpUntilIdle(100, 1000);
+    ASSERT_TRUE(DragOnto(session, browserPainter, kFirstListRow, voicePainter, kDropAt));
     const gui::Image dropped = session.changedFrom(voicePainter, before, "browser-drag-dropped");
     ASSERT_FALSE(dropped.pixels.empty()) << "the drop made nothing in the instrument's structure";
     EXPECT_FALSE(BeginsAt(before, kDropAt));

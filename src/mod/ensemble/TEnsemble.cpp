@@ -22,6 +22,7 @@
 #include "TOutPort.h"
 #include "TSModul.h"
 #include "TSrcVar.h"
+#include "WireCommands.h"
 #include "DocumentObserver.h"
 
 #include "Common/Message_GP.h"
@@ -878,6 +879,24 @@ int32_t TEnsemble::GetOutputPort(int32_t index) const {
 
 // ---------------------------------------------------------------------------------------------
 // Clipboard
+
+bool TEnsemble::DeleteWire(TInPort* input, TOutPort* output, bool undoable) {
+    if (!undoable) {
+        DeleteWireCommands(this, input, output, false);
+        return true;
+    }
+    UndoManager& undo = GetUndoManager();
+    undo.BeginGroup("Delete Wire");
+    bool deleted = true;
+    try {
+        DeleteWireCommands(this, input, output, true);
+    } catch (...) {
+        undo.RollbackGroup();
+        deleted = false;
+    }
+    undo.EndGroup();
+    return deleted;
+}
 
 void TEnsemble::DestroyClipboard() {
     mClipboard.free();

@@ -424,6 +424,11 @@ public:
 
     // --- Clipboard and copies ---
 
+    // Deletes the wire from the output to the input (with the wires a Voice Spreader's input takes
+    // along). Undoable: one step "Delete Wire" of the history, false when it failed and was rolled
+    // back; otherwise at once.
+    bool DeleteWire(TInPort* input, TOutPort* output, bool undoable);
+
     QX::GP::MemoryStorage& GetClipboard() { return mClipboard; }
     MemoryFile& GetClipboardStream() { return mClipboard; }
     void DestroyClipboard();

@@ -15,6 +15,7 @@
 #include "ModuleTypeId.h"
 #include "PortRecord.h"
 #include "SafeFileSave.h"
+#include "SnapshotBankFileHeader.h"
 #include "Settings.h"
 #include "TFileName.h"
 #include "TInOut.h"
@@ -36,14 +37,10 @@
 
 namespace {
 
-constexpr const char* kFormatTag = "KickTheMajikOrvaneGoatUnderTheBelt";
-constexpr const char* kApplicationName = "APPLICATION_NAME";
-constexpr int32_t kFileVersion = 357;
 // Older files: integer values (below 320), with a Fader's integers in thousandths (below 260);
-// one packed word per slot record (below 342); ids that may repeat (below 346).
+// ids that may repeat (below 346).
 constexpr int32_t kFirstFloatVersion = 320;
 constexpr int32_t kFirstWholeFaderVersion = 260;
-constexpr int32_t kFirstUnpackedVersion = 342;
 constexpr int32_t kFirstUniqueIdVersion = 346;
 constexpr int32_t kIdOffset = 2000;
 constexpr int32_t kXYIdOffset = 102000;
@@ -96,7 +93,7 @@ SlotRecord ReadSlotRecord(TInOut& in, int32_t version) {
     SlotRecord record;
     in >> record.name;
     portrecord::CheckRead(in);
-    if (version < kFirstUnpackedVersion) {
+    if (version < SnapshotBankFileHeader::kFirstUnpackedVersion) {
         const int32_t word = portrecord::ReadInt(in);
         record.spread = static_cast<float>(word & 0xFFFF) * 0.0005f;
         record.voices = (word >> 16) & 0xFF;
@@ -163,8 +160,9 @@ void TInstr::WriteBankFile(TInOut& out) const {
     std::vector<int32_t> slots;
     for (int32_t slot = 0; bank != nullptr && slot < kSnapshotSlots; ++slot)
         if (bank->mUsed[slot] != 0) slots.push_back(slot);
-    const auto count = static_cast<int32_t>(slots.size());
-    out << TStr(kFormatTag) << TStr(kApplicationName) << TStr() << kFileVersion << count;
+    SnapshotBankFileHeader header;
+    header.count = static_cast<int32_t>(slots.size());
+    header.Write(out);
     for (int32_t slot : slots) {
         out << bank->mSnapName[slot] << bank->mUnisonVoices[slot] << bank->mThirdVoiceCount[slot]
             << bank->mUsed[slot];
@@ -181,20 +179,18 @@ void TInstr::WriteBankFile(TInOut& out) const {
             const float* values = source->GetCurrentSnapValues();
             for (int32_t slot : slots)
                 WriteFloat(out, values[slot]);
-            if (count == 0 && source == control.x) out << 0;
+            if (slots.empty() && source == control.x) out << 0;
         }
     }
 }
 
 int32_t TInstr::ReadBankFile(TInOut& in, int32_t firstSlot) {
-    TStr text;
-    in >> text;
-    if (!(text == TStr(kFormatTag))) ThrowMessageId(kMsgUnknownFormat);
-    in >> text;
-    in >> text;
+    SnapshotBankFileHeader header;
+    header.ReadStart(in);
+    if (!header.HasFormatTag()) ThrowMessageId(kMsgUnknownFormat);
     portrecord::CheckRead(in);
-    const int32_t version = portrecord::ReadInt(in);
-    if (version > kFileVersion) {
+    const int32_t version = header.version;
+    if (header.IsNewer()) {
         const TMessageText message(kMsgNewerVersion);
         MessageBoxMsg(message, QX::GP::kButtonsOk);
         ThrowMessageId(kMsgNewerVersion);
@@ -202,7 +198,7 @@ int32_t TInstr::ReadBankFile(TInOut& in, int32_t firstSlot) {
     const int32_t count = portrecord::ReadInt(in);
     // Every slot record holds at least its name's length and one word (five words from 342 on),
     // and the control count follows them.
-    const int64_t slotBytes = version < kFirstUnpackedVersion ? 8 : 20;
+    const int64_t slotBytes = 4 + 4 * int64_t{header.SlotWords()};
     if (count < 0 || !in.CanHold(count, slotBytes) || !in.CanHold(1, 4 + slotBytes * count)) Refuse();
 
     int32_t base = std::max(firstSlot, 0);

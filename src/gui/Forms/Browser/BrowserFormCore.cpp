@@ -382,6 +382,7 @@ void BrowserFormCore::BuildStructTab() {
         mpStructureNode->icon = mpStructureNode->openIcon = 7;
         BrowserTreeControl::ItemOf(mpStructureNode)->SetObject(kModuleItem, top);
         mpStructureNode->expanded = true;
+        AddSnapshotsNode(*top, mpStructureNode);
         AddModuleChildren(*top, mpStructureNode);
     }
     UseStructPath();
@@ -547,7 +548,7 @@ bool BrowserFormCore::ToggleWire(int32_t row) {
     if (mpController != nullptr) mpController->StopAudio();
     try {
         if (wired)
-            DeleteWireCommands(ensemble, input, output, true);
+            ensemble->DeleteWire(input, output, true);
         else
             ensemble->GetUndoManager().Execute(std::make_unique<WireCreateCommand>(input, output));
     } catch (const std::exception& failure) {
@@ -591,7 +592,7 @@ void BrowserFormCore::RestoreOpenPath() {
         ShowItemInList(node);
     } else if (!mpTree->getRoot()->children.empty()) {
         Node* first = mpTree->getRoot()->children.front().get();
-        mpTree->SelectOnly(first);
+        mpTree->selectOnly(first);
         ShowItemInList(first);
         mpTree->PushHistory(*mHistory, first);
     }
@@ -643,7 +644,12 @@ bool BrowserFormCore::ExpandItem(Node* node) {
     if (item == nullptr) return false;
     if (!node->children.empty()) return true;
     if (item->kind == kModuleItem && item->object != nullptr) {
+        AddSnapshotsNode(*static_cast<TSModul*>(item->object), node);
         AddModuleChildren(*static_cast<TSModul*>(item->object), node);
+        return true;
+    }
+    if (item->kind == kSnapshotsItem) {
+        AddBankNodes(node);
         return true;
     }
     if (item->kind == kCatalogueItem && item->object != nullptr) {
@@ -666,7 +672,7 @@ bool BrowserFormCore::ExpandItem(Node* node) {
 }
 
 void BrowserFormCore::ShowAndPush(Node* node) {
-    mpTree->SelectOnly(node);
+    mpTree->selectOnly(node);
     ShowItemInList(node);
     if (mHistory != nullptr) mpTree->PushHistory(*mHistory, node);
     UpdateNavigationButtons();
@@ -710,7 +716,7 @@ bool BrowserFormCore::GoUp() {
     Node* selected = mpTree->getSelectedNode();
     if (selected == nullptr || selected == mpTree->getRoot()) {
         if (mpTree->getRoot()->children.empty()) return false;
-        mpTree->SelectOnly(mpTree->getRoot()->children.front().get());
+        mpTree->selectOnly(mpTree->getRoot()->children.front().get());
     }
     const bool updating = mUpdating;
     mUpdating = true;
@@ -768,6 +774,8 @@ void BrowserFormCore::ShowItemInList(Node* node) {
         FillWiringList(*item->GetPair());
     else if (IsFolderKind(item->kind))
         FillFileList(FolderPathOfItem(node));
+    else
+        ShowSnapshotsOf(item);
     mpList->invalidate(0);
 }
 
@@ -791,16 +799,15 @@ void BrowserFormCore::FillFileList(const std::string& folder) {
 }
 
 void BrowserFormCore::FillSnapshotFileList(const Node* node) {
-    SetColumns({"", "#", "Name", "", ""}, {16, mIdNameWidths[0], mIdNameWidths[1], -1, -1});
+    SetSnapshotColumns();
     std::string path = BrowserTreeControl::ItemOf(node)->Text();
     const BrowserTreeItemRef* item = BrowserTreeControl::ItemOf(node);
     if (item->parent != nullptr && BrowserTreeControl::ItemOf(item->parent) != nullptr &&
         path.find(kSeparator) == std::string::npos)
         path = FolderPathOfItem(item->parent) + path;
-    std::vector<std::string> names;
-    const bool read = browser::ReadSnapshotFilePreview(QX::GP::FileName(path), names);
+    const bool read = ReadSnapshotFilePreview(path);
     bool selectable = false;
-    browser::FillList(*mpList, browser::SnapshotFileRows(read, names, selectable));
+    browser::FillList(*mpList, browser::SnapshotFileRows(read, mSnapshotNames, selectable));
     mpList->setSelectionMode(selectable ? 2 : 0);
     if (selectable) {
         mpList->sortDirections[static_cast<size_t>(mSort.snapsColumn)] = mSort.snapsDirection;
@@ -872,6 +879,8 @@ bool BrowserFormCore::OnListMouse(const QX::KGL::ListEvent& event) {
         return button->action == 3 && event.row >= 0 && OpenListedStructure(event.row);
     }
     if (IsFolderKind(item->kind) && event.row >= 0 && button->action == 3) return OpenListedFile(event.row);
+    if (item->kind == kBankItem || item->kind == kSnapshotsItem)
+        return button->action == 3 && event.row >= 0 && RecallListedSnapshot(event.row);
     return false;
 }
 
@@ -1104,86 +1113,6 @@ bool BrowserFormCore::controlChanged(int32_t controlId, int32_t code, void* data
     default:
         return SelectTab(controlId, true);
     }
-}
-
-// ---- Structure commands ----
-
-TSModul* BrowserFormCore::ShownStructure() const {
-    if (!IsLoaded() || mCurrentTab != kStructSwitch) return nullptr;
-    const BrowserTreeItemRef* item = BrowserTreeControl::ItemOf(mpTree->getSelectedNode());
-    return item != nullptr && item->kind == kModuleItem ? static_cast<TSModul*>(item->object) : nullptr;
-}
-
-bool BrowserFormCore::IsStructureCommandEnabled(int32_t command) const {
-    TSModul* structure = ShownStructure();
-    if (structure == nullptr) return false;
-    TEnsemble* ensemble = EnsembleOf(*structure);
-    const bool locked = ensemble != nullptr && ensemble->IsPanelLocked();
-    std::vector<QX::KGL::ListControl::Row*> selected;
-    mpList->getSelectedRows(selected);
-    switch (command) {
-    case 1550:
-    case 1551:
-    case 1553:
-        return !locked && !selected.empty();
-    case 1552:
-        return !locked && CanPasteInto(*structure);
-    case 1554:
-        return mpList->getRowCount() > 0;
-    case 1555:
-    case 1556:
-        return !selected.empty();
-    default:
-        return false;
-    }
-}
-
-bool BrowserFormCore::OnStructureCommand(int32_t command) {
-    if (mEditing || command < 1550 || command > 1556) return false;
-    TSModul* structure = ShownStructure();
-    if (structure == nullptr) return false;
-    TEnsemble* ensemble = EnsembleOf(*structure);
-    const bool locked = ensemble != nullptr && ensemble->IsPanelLocked();
-    try {
-        switch (command) {
-        case 1551:
-            if (!locked) CopySelectionToClipboard(*structure, mpController);
-            break;
-        case 1550:
-            if (!locked) {
-                CopySelectionToClipboard(*structure, mpController);
-                DeleteSelectedModulesAndWires(*structure, mpController);
-            }
-            break;
-        case 1552:
-            if (!locked && CanPasteInto(*structure)) PasteClipboardInto(*structure, mpController);
-            break;
-        case 1553:
-            if (!locked) DeleteSelectedModulesAndWires(*structure, mpController);
-            break;
-        case 1554:
-            for (int32_t r = 0; r < mpList->getRowCount(); ++r)
-                mpList->selectRow(r, true, true, false);
-            break;
-        case 1555:
-            ToggleMuteOfSelection(*structure);
-            break;
-        case 1556:
-            ToggleMonoOfSelection(*structure);
-            break;
-        default:
-            return false;
-        }
-    } catch (const std::exception& error) {
-        MessageOk(std::string("Copying structure failed!\n") + error.what());
-    }
-    return true;
-}
-
-bool BrowserFormCore::OnStructureKey(int32_t keyCode, int32_t modifiers, bool repeat) {
-    if (mEditing || ShownStructure() == nullptr) return false;
-    if (keyCode != 21 || modifiers != 0 || repeat || !IsStructureCommandEnabled(1553)) return false;
-    return OnStructureCommand(1553);
 }
 
 void BrowserFormCore::RecordInsertMenu(const std::vector<MenuEntry>& menu) {

@@ -21,12 +21,18 @@
 
 class BrowserProperty;
 class ModuleTypesDragData;
+class TInstr;
 class TSModul;
+class TSnapBank;
 class TTessorn;
 
 // The payload of module types dragged out of the Modules tab: the structure windows and instrument
 // boxes take the types (a catalogue row's command id less the insert base) in the order given.
 using DragDropStructureData = ModuleTypesDragData;
+
+namespace QX::UIA {
+struct MenuEvent;
+}
 
 namespace QX::KGL {
 class ButtonMenuControl;
@@ -58,6 +64,8 @@ public:
     // Item kinds of the tree's nodes.
     enum Kind : int32_t {
         kModuleItem = 1,
+        kBankItem = 2,
+        kSnapshotsItem = 3,
         kCatalogueItem = 4,
         kWiringItem = 5,
         kFavoriteFolder = 7,
@@ -126,14 +134,6 @@ public:
     bool GoForward();
     bool GoUp();
     void UpdateNavigationButtons();
-
-    // The Edit menu's structure commands (1550 to 1556) while the Struct tab shows a structure;
-    // false when not handled (another tab, a cell being edited, no structure, another command).
-    bool OnStructureCommand(int32_t command);
-    bool IsStructureCommandEnabled(int32_t command) const;
-    // The Delete key (no modifier, not a repeat) as command 1553 when enabled.
-    bool OnStructureKey(int32_t keyCode, int32_t modifiers, bool repeat);
-    TSModul* ShownStructure() const;
 
     // Drags out of the list. A catalogue row's module type and a folder row's file follow the
     // list's selection in the two payloads; a drag of selected rows starts on the first move of
@@ -218,6 +218,47 @@ public:
     const BrowserTreeControl::History* GetHistory() const { return mHistory; }
     BrowserTreeControl::Node* GetShownNode() const { return mpShownNode; }
 
+    // Structure commands of the Edit menu, snapshot banks and the snapshot-file reader.
+    // The Edit menu's structure commands (1550 to 1556) while the Struct tab shows a structure
+    // and no cell is being edited; false when not handled (another tab, a cell being edited, no
+    // structure, another command). Each calls the structure window's own operation on the shown
+    // structure; Cut and Delete stop audio around the change and update its processing.
+    bool OnStructureCommand(int32_t command);
+    // Enables or greys the item of one of the seven commands; false for other items (the form's
+    // own handling runs).
+    bool UpdateStructureCommand(QX::UIA::MenuEvent& item);
+    bool IsStructureCommandEnabled(int32_t command) const;
+    // The Delete key (no modifier, not a repeat) as command 1553 when enabled.
+    bool OnStructureKey(int32_t keyCode, int32_t modifiers, bool repeat);
+    // The module of the selected node of the Struct tab; null on other tabs and other nodes.
+    TSModul* ShownStructure() const;
+    bool CutStructure();
+    bool CopyStructure();
+    bool PasteStructure();
+    bool DeleteStructure();
+    bool SelectAllRows();
+    bool ToggleMute();
+    bool ToggleMono();
+    // The "Snapshots" node of an instrument module with a used snapshot in any bank (kind 3, icon
+    // 20; the Struct tab's module nodes take it first).
+    void AddSnapshotsNode(TSModul& module, BrowserTreeControl::Node* node);
+    // Under a "Snapshots" node: one node per bank holding a used snapshot, in bank order, named
+    // by the bank, icon 11 for the instrument's current bank and 10 for the others.
+    void AddBankNodes(BrowserTreeControl::Node* node);
+    // The used slots of a bank: "%3d" of the slot plus one and the name; the current snapshot's
+    // row selected when the bank is the instrument's current one.
+    void FillSnapshotList(TSnapBank& bank, TInstr& instrument);
+    // FillSnapshotList for the bank of a bank node or a "Snapshots" node; false for other items.
+    bool ShowSnapshotsOf(const BrowserTreeItemRef* item);
+    // A double click on a bank's row: the bank selected as a step when it is not the current one,
+    // then the row's snapshot recalled.
+    bool RecallListedSnapshot(int32_t row);
+    // The snapshot names of the file into mSnapshotNames (at most 127, their count mSnapshotCount);
+    // false for a file that cannot be read as a snapshot file.
+    bool ReadSnapshotFilePreview(const std::string& path);
+    const std::vector<std::string>& SnapshotNames() const { return mSnapshotNames; }
+    int32_t SnapshotCount() const { return mSnapshotCount; }
+
 private:
     void ClearTreeAndList();
     void TurnOnSwitch(int32_t id, BrowserTreeControl::History& history);
@@ -286,4 +327,10 @@ private:
     std::array<int32_t, 2> mTypeNameWidths{50, 95};
     std::array<int32_t, 3> mNameMapWidths{102, 22, 22};
     std::array<int32_t, 4> mTypePortWidths{22, 78, 31, 12};
+    // Structure commands of the Edit menu, snapshot banks and the snapshot-file reader.
+    void SetSnapshotColumns();
+    // Audio stopped, the structure changed by the step, its processing updated, audio started.
+    void ChangeStructure(TSModul& structure, const std::function<void()>& step);
+    std::vector<std::string> mSnapshotNames;
+    int32_t mSnapshotCount = 0;
 };

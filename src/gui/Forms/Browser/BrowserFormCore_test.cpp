@@ -7,6 +7,10 @@
 #include "EditTestSupport_test.h"
 #include "Form_KGL.h"
 #include "ModuleTypeId.h"
+#include "RecordMutation_test.h"
+#include "SnapshotBankFileHeader.h"
+#include "TInOut.h"
+#include "TInstr.h"
 #include "TOutPort.h"
 #include "UndoManager.h"
 #include "Init_KGL.h"
@@ -527,6 +531,179 @@ TEST_F(BrowserForm, TheMenuCopyLeavesOutSeparatorsAndKeepsTheNesting) {
     EXPECT_EQ(copy[1].id, 5009);
     BrowserFormCore::FreeMenuTree(copy);
     EXPECT_TRUE(copy.empty());
+}
+
+// ---- Structure commands, snapshot banks and snapshot files ----
+
+// The Struct tab showing an instrument whose list holds its one macro, the macro's row selected.
+struct StructTabWithMacro {
+    edittest::EditStructure s;
+    TSModul* instrument = s.Create(MT_Instrument);
+    TSModul* macro = s.Create(instrument, MT_Macro);
+};
+
+TEST_F(BrowserForm, TheStructureCommandsFollowTheLockTheSelectionAndTheEditedCell) {
+    StructTabWithMacro t;
+    core->SetTopStructure(t.s.top.get());
+    Click(BrowserFormCore::kStructSwitch);
+    Node* top = core->GetTree()->getRoot()->children.front().get();
+    ASSERT_FALSE(top->children.empty());
+    Node* instrumentNode = top->children.front().get();
+    Select(instrumentNode);
+    ASSERT_EQ(core->ShownStructure(), t.instrument);
+    EXPECT_FALSE(core->IsStructureCommandEnabled(1553)) << "no row selected";
+    EXPECT_TRUE(core->IsStructureCommandEnabled(1554));
+    PressRow(0, QX::UIA::kCtrlBit);
+    ASSERT_TRUE(IsModuleSelected(*t.macro));
+
+    // Locked panels: Cut, Copy, Paste and Delete greyed and inert; Mute and Mono stay.
+    t.s.ensemble.SetPanelLock(1);
+    struct Case {
+        int32_t command;
+        bool enabled;
+    } locked[] = {{1550, false}, {1551, false}, {1552, false}, {1553, false},
+                  {1554, true},  {1555, true},  {1556, true}};
+    for (const Case& c : locked)
+        EXPECT_EQ(core->IsStructureCommandEnabled(c.command), c.enabled) << c.command;
+    EXPECT_TRUE(core->OnStructureCommand(1553)) << "handled, and nothing done";
+    EXPECT_FALSE(core->OnStructureKey(21, 0, false));
+    EXPECT_EQ(ChildCountOf(*t.instrument), 1);
+    EXPECT_FALSE(t.s.ensemble.IsClipboardFilled());
+    t.s.ensemble.SetPanelLock(0);
+
+    // The Delete key: no repeat, no modifier, not while a cell is edited.
+    QX::KGL::ListEvent edit{};
+    edit.row = 0;
+    edit.column = 1; // the name, edited in place
+    core->controlChanged(BrowserFormCore::kList, QX::KGL::kNotifyRowPressedSelected, &edit);
+    EXPECT_FALSE(core->OnStructureKey(21, 0, false)) << "a cell is being edited";
+    EXPECT_FALSE(core->OnStructureCommand(1553));
+    core->controlChanged(BrowserFormCore::kList, QX::KGL::kNotifyCellEditAborted, &edit);
+    EXPECT_FALSE(core->OnStructureKey(21, 0, true)) << "a repeat";
+    EXPECT_FALSE(core->OnStructureKey(21, QX::UIA::kShiftBit, false)) << "Shift+Delete";
+    EXPECT_EQ(ChildCountOf(*t.instrument), 1);
+    const int steps = t.s.undo().GetStepCount();
+    EXPECT_TRUE(core->OnStructureKey(21, 0, false));
+    EXPECT_EQ(ChildCountOf(*t.instrument), 0) << "Delete deleted the selected macro";
+    EXPECT_EQ(t.s.undo().GetStepCount(), steps + 1) << "in one step";
+    t.s.undo().Undo();
+    ASSERT_EQ(ChildCountOf(*t.instrument), 1);
+
+    // Cut: copied, then deleted as one step.
+    Select(top);
+    Select(instrumentNode);
+    ASSERT_EQ(core->GetList()->getRowCount(), 1);
+    EXPECT_TRUE(core->SelectAllRows());
+    ASSERT_TRUE(IsModuleSelected(*ChildOf(*t.instrument, 0))) << "Select All selects the rows' modules";
+    EXPECT_TRUE(core->OnStructureCommand(1550));
+    EXPECT_TRUE(t.s.ensemble.IsClipboardFilled());
+    EXPECT_EQ(ChildCountOf(*t.instrument), 0);
+    EXPECT_EQ(t.s.undo().GetStepCount(), steps + 1);
+
+    // An empty list: Select All greyed.
+    Select(top);
+    Select(instrumentNode);
+    EXPECT_EQ(core->GetList()->getRowCount(), 0);
+    EXPECT_FALSE(core->IsStructureCommandEnabled(1554));
+    EXPECT_TRUE(core->IsStructureCommandEnabled(1552)) << "the cut macro can be pasted";
+    core->SetTopStructure(nullptr);
+    Click(BrowserFormCore::kStructSwitch);
+}
+
+TEST_F(BrowserForm, AnInstrumentsBanksAreListedAndADoubleClickRecallsFromTheirBank) {
+    edittest::EditStructure s;
+    TSModul* empty = s.Create(MT_Instrument);
+    TSModul* module = s.Create(MT_Instrument);
+    TInstr* instrument = module->mpInstr;
+    ASSERT_NE(instrument, nullptr);
+    while (instrument->GetBank(5) == nullptr)
+        ASSERT_GE(instrument->AddSnapBank(false), 0);
+    for (auto [row, slots] : {std::pair<int32_t, std::vector<int32_t>>{2, {3, 17}}, {5, {6}}}) {
+        instrument->SelectSnapBank(instrument->GetBank(row), false);
+        instrument->SetBankName(row, TStr(row == 2 ? "Two" : "Five"));
+        for (int32_t slot : slots)
+            instrument->StoreSnapshotDirect(slot);
+    }
+    instrument->RenameSnapshot(6, TStr("Six"));
+    core->SetTopStructure(s.top.get());
+    Click(BrowserFormCore::kStructSwitch);
+    Node* top = core->GetTree()->getRoot()->children.front().get();
+    ASSERT_EQ(top->children.size(), 2u);
+    Node* emptyNode = top->children[0].get();
+    Node* node = top->children[1].get();
+    ASSERT_EQ(BrowserTreeControl::ItemOf(node)->object, module);
+    Expand(emptyNode);
+    EXPECT_TRUE(emptyNode->children.empty()) << "no used snapshot, no \"Snapshots\" node";
+    (void)empty;
+    Expand(node);
+    ASSERT_EQ(node->children.size(), 1u);
+    Node* snapshots = node->children.front().get();
+    EXPECT_EQ(snapshots->text, "Snapshots");
+    EXPECT_EQ(snapshots->icon, 20);
+    Expand(snapshots);
+    ASSERT_EQ(snapshots->children.size(), 2u) << "the banks holding snapshots";
+    EXPECT_EQ(snapshots->children[0]->text, "Two");
+    EXPECT_EQ(snapshots->children[0]->icon, 10);
+    EXPECT_EQ(snapshots->children[1]->text, "Five");
+    EXPECT_EQ(snapshots->children[1]->icon, 11) << "the current bank";
+    // The "Snapshots" node lists the current bank.
+    EXPECT_EQ(Column(2), (std::vector<std::string>{"Six"}));
+
+    Select(snapshots->children[0].get());
+    std::vector<std::string> numbers = Column(1);
+    std::sort(numbers.begin(), numbers.end());
+    EXPECT_EQ(numbers, (std::vector<std::string>{"  4", " 18"})) << "slots 3 and 17";
+    QX::KGL::ListControl* list = core->GetList();
+    int32_t row18 = 0;
+    while (row18 < list->getRowCount() && list->getRow(row18)->texts[1] != " 18")
+        ++row18;
+    ASSERT_LT(row18, list->getRowCount());
+
+    // A double click on " 18": bank "Two" selected as one step, then slot 17 recalled.
+    const int steps = s.undo().GetStepCount();
+    const QX::KGL::Rect cell = list->getCellRect(row18, 1);
+    QX::UIA::MouseButtonEvent twice{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2, 0, 1, 3};
+    list->handleEvent(QX::UIA::kEventMouseButton, &twice);
+    EXPECT_EQ(instrument->GetCurrentBankRow(), 2);
+    EXPECT_EQ(s.undo().GetStepCount(), steps + 1);
+    EXPECT_EQ(instrument->GetCurrentSnapshotBankRow(), 2);
+    EXPECT_EQ(instrument->GetCurrentSnapshotSlot(), 17);
+    // The current bank's node takes the same recall without a further step.
+    Select(snapshots);
+    ASSERT_EQ(list->getRowCount(), 2);
+    EXPECT_TRUE(core->RecallListedSnapshot(list->getRow(0)->texts[1] == "  4" ? 0 : 1));
+    EXPECT_EQ(instrument->GetCurrentSnapshotSlot(), 3);
+    EXPECT_EQ(s.undo().GetStepCount(), steps + 1);
+    core->SetTopStructure(nullptr);
+    Click(BrowserFormCore::kStructSwitch);
+}
+
+TEST_F(BrowserForm, ASnapshotFileShowsAtMost127NamesAndANewerOneIsInvalid) {
+    const auto write = [&](const char* name, int32_t version, int32_t count) {
+        MemoryFile file;
+        file.create(QX::GP::kModeReadWrite, 0, 8192);
+        file << TStr(SnapshotBankFileHeader::kFormatTag) << TStr("APPLICATION_NAME") << TStr() << version
+             << count;
+        for (int32_t i = 0; i < count; ++i) {
+            file << TStr("S%d", i);
+            for (int w = 0; w < 4; ++w)
+                file << 0;
+        }
+        const auto size = static_cast<std::streamsize>(file.getPosition());
+        const std::vector<uint8_t> bytes = recordmutation::BytesOf(file);
+        std::ofstream(root / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), size);
+    };
+    write("Many.ssf", 357, 128);
+    write("Newer.ssf", 358, 3);
+    Node* top = core->GetTree()->getRoot()->children.front().get();
+    Expand(top);
+    Select(Child(top, "Many.ssf"));
+    EXPECT_EQ(core->SnapshotCount(), 127);
+    EXPECT_EQ(core->GetList()->getRowCount(), 127);
+    EXPECT_EQ(core->SnapshotNames().back(), "S126");
+    Select(Child(top, "Newer.ssf"));
+    EXPECT_EQ(core->SnapshotCount(), 0);
+    EXPECT_EQ(Column(0), (std::vector<std::string>{"Invalid snapshot file!"}));
 }
 
 } // namespace

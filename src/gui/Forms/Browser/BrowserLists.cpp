@@ -1,5 +1,6 @@
 #include "BrowserLists.h"
 
+#include "SnapshotBankFileHeader.h"
 #include "TInOut.h"
 #include "TStr.h"
 
@@ -12,9 +13,6 @@ namespace browser {
 
 namespace {
 
-// The version from which every slot record carries four words after its name, not one.
-constexpr int32_t kFirstUnpackedVersion = 342;
-
 std::string NameText(const TStr& text) {
     return std::string(text.GetText(), static_cast<size_t>(text.GetLength()));
 }
@@ -23,16 +21,14 @@ std::string NameText(const TStr& text) {
 
 bool ReadSnapshotFilePreview(TInOut& in, std::vector<std::string>& names) {
     names.clear();
-    TStr tag, application, spare;
-    int32_t version = 0;
-    in >> tag >> application >> spare >> version;
-    if (in.IsFailed() || NameText(tag) != kSnapshotFormatTag || version > kNewestSnapshotFileVersion)
-        return false;
+    SnapshotBankFileHeader header;
+    header.ReadStart(in);
+    if (in.IsFailed() || !header.HasFormatTag() || header.IsNewer()) return false;
     int32_t count = 0;
     in >> count;
     if (in.IsFailed() || count < 0) return false;
     count = std::min(count, kPreviewNames);
-    const int32_t words = version < kFirstUnpackedVersion ? 1 : 4;
+    const int32_t words = header.SlotWords();
     // Each record holds at least its name's length and its words.
     if (!in.CanHold(count, 4 + 4 * int64_t{words})) return false;
     for (int32_t i = 0; i < count; ++i) {

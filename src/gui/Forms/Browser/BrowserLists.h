@@ -18,8 +18,6 @@ class FileName;
 
 namespace browser {
 
-constexpr const char* kSnapshotFormatTag = "KickTheMajikOrvaneGoatUnderTheBelt";
-constexpr int32_t kNewestSnapshotFileVersion = 357;
 // At most this many names are read from a file (a count of 128 or more gives 127).
 constexpr int32_t kPreviewNames = 127;
 

@@ -2,6 +2,7 @@
 
 #include "EditTestSupport_test.h"
 #include "RecordMutation_test.h"
+#include "SnapshotBankFileHeader.h"
 #include "TEnsemble.h"
 #include "TInOut.h"
 #include "TInstr.h"
@@ -48,7 +49,7 @@ std::vector<std::string> Names(int n) {
 }
 
 TEST(SnapshotFilePreview, ReadsTheNamesOfTheVersionsItKnows) {
-    const std::string tag = browser::kSnapshotFormatTag;
+    const std::string tag = SnapshotBankFileHeader::kFormatTag;
     const std::vector<std::string> three = {"One", "", "Three"};
     struct Case {
         const char* name;

@@ -32,11 +32,6 @@ namespace {
 
 using Node = BrowserTreeControl::Node;
 
-// The snapshot nodes of an instrument: a bank, and the "Snapshots" node (the current bank); both
-// carry the pair (bank, instrument).
-constexpr int32_t kSnapshotBankItem = 2;
-constexpr int32_t kSnapshotsItem = 3;
-
 // The form is never smaller than this.
 constexpr int32_t kMinimumFormWidth = 20;
 constexpr int32_t kMinimumFormHeight = 40;
@@ -258,7 +253,7 @@ bool BrowserFormCore::TrackColumnWidth(int32_t column) {
         if (map != nullptr && map->GetNumEntries() > 0) return StoreWidth(mNameMapWidths, 1, column, width);
         break;
     }
-    case kSnapshotBankItem:
+    case kBankItem:
     case kSnapshotsItem:
     case kSnapshotFileItem:
         return StoreWidth(mIdNameWidths, 1, column, width);
@@ -303,7 +298,7 @@ bool BrowserFormCore::OnListCellEdited(int32_t row, int32_t column) {
         }
         return true;
     }
-    if (item->kind == kSnapshotBankItem || item->kind == kSnapshotsItem) {
+    if (item->kind == kBankItem || item->kind == kSnapshotsItem) {
         const BrowserItemPair* pair = item->GetPair();
         auto* instrument = pair != nullptr ? static_cast<TInstr*>(pair->second) : nullptr;
         if (instrument == nullptr) return false;

@@ -191,7 +191,7 @@ bool BrowserTreeControl::GoToCurrent(const History& history, Node*& out) {
     out = nullptr;
     if (history.paths.empty() || history.cursor >= history.paths.size()) return false;
     if (!FindNodeByPath(out, '\0', history.paths[history.cursor], false)) return false;
-    selectNode(out);
+    selectOnly(out);
     return true;
 }
 
@@ -220,7 +220,7 @@ bool BrowserTreeControl::GoUp(Node*& out) {
     Node* selected = getSelectedNode();
     Node* parent = ParentOf(selected);
     if (parent == nullptr || IsRootContainer(parent)) return false;
-    selectNode(parent);
+    selectOnly(parent);
     out = parent;
     return true;
 }
@@ -352,7 +352,7 @@ int MoverControl::handleEvent(int code, void* record) {
     using namespace QX::UIA;
     if (code == QX::KGL::kEventGrabCancelled) mDragging = false;
     if (code == kEventMouseMove && mDragging) {
-        notifyListeners(kEventMouseMove, record, false);
+        notifyListenersValue(kEventMouseMove, record);
         return 1;
     }
     const int handled = SwitchControl::handleEvent(code, record);

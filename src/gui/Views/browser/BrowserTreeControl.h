@@ -114,8 +114,6 @@ public:
     void RemoveChildren(Node* node);
     // Deletes the items of the node's descendants (not the node's own).
     static void FreeItemRefs(Node* node);
-    // Selects the node alone.
-    void SelectOnly(Node* node) { selectNode(node); }
 
 private:
     // The node's path element: its text, and for a module "\x01" and the module's id.

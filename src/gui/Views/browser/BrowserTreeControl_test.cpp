@@ -194,7 +194,7 @@ TEST(BrowserTreeItems, UpGoesToTheRecordedParentAndStopsAtARoot) {
 
     Node* up = nullptr;
     EXPECT_FALSE(tree.GoUp(up)) << "nothing selected";
-    tree.SelectOnly(child);
+    tree.selectOnly(child);
     ASSERT_TRUE(tree.GoUp(up));
     EXPECT_EQ(up, root);
     EXPECT_EQ(tree.getSelectedNode(), root);

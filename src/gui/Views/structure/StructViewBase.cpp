@@ -535,15 +535,7 @@ bool StructViewBase::FlushPendingWireDeletes() {
     while (!mPendingWires.empty()) {
         const auto wire = mPendingWires.front();
         mPendingWires.erase(mPendingWires.begin());
-        if (ensemble == nullptr) continue;
-        UndoManager& undo = ensemble->GetUndoManager();
-        undo.BeginGroup("Delete Wire");
-        try {
-            DeleteWireCommands(ensemble, wire.first, wire.second, true);
-        } catch (...) {
-            undo.RollbackGroup();
-        }
-        undo.EndGroup();
+        if (ensemble != nullptr) ensemble->DeleteWire(wire.first, wire.second, true);
     }
     return true;
 }
