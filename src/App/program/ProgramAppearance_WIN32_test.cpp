@@ -61,16 +61,9 @@ TEST(ProgramAppearance, TheKnobsTypeAndSizeRedrawThePanelAndUndoBringsItBack) {
     HWND panelPainter = session.painter(panel);
     ASSERT_NE(panelPainter, nullptr);
 
-    HWND properties = WaitForTopWindow(run, "Properties", 500);
-    if (properties == nullptr) {
-        ASSERT_TRUE(run.toFront(run.main()) && run.pressKey(VK_F4));
-        properties = WaitForTopWindow(run, "Properties");
-    }
-    ASSERT_NE(properties, nullptr) << "F4 showed no properties window" << run.windowList();
     // Beside the panel, which the test photographs.
-    ASSERT_TRUE(SetWindowPos(properties, nullptr, kPropertiesLeft, 0, 0, 0,
-                             SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE));
-    gui::pumpUntilIdle(100, 1000);
+    HWND properties = ShowPropertiesAt(run, kPropertiesLeft);
+    ASSERT_NE(properties, nullptr) << "F4 showed no properties window" << run.windowList();
     const gui::Image empty = ShownOnTop(run, properties, session.dumps(), "appearance-empty");
     ASSERT_TRUE(session.click(panelPainter, kLevelKnob));
     const gui::Image knob = ChangedFrom(run, properties, session.dumps(), empty, "appearance-knob");
@@ -143,15 +136,9 @@ TEST(ProgramAppearance, TheLampAndMeterPagesLookAsKept) {
     HWND panelPainter = session.painter(panel);
     ASSERT_NE(panelPainter, nullptr);
 
-    HWND properties = WaitForTopWindow(run, "Properties", 500);
-    if (properties == nullptr) {
-        ASSERT_TRUE(run.toFront(run.main()) && run.pressKey(VK_F4));
-        properties = WaitForTopWindow(run, "Properties");
-    }
+    // Beside the panel, which the test photographs.
+    HWND properties = ShowPropertiesAt(run, kPropertiesLeft);
     ASSERT_NE(properties, nullptr) << "F4 showed no properties window" << run.windowList();
-    ASSERT_TRUE(SetWindowPos(properties, nullptr, kPropertiesLeft, 0, 0, 0,
-                             SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE));
-    gui::pumpUntilIdle(100, 1000);
     // The lamp (left, below its label) and the meter's segments beside it.
     const struct Control {
         POINT at;
@@ -204,15 +191,9 @@ TEST(ProgramAppearance, SaveAsCustomWritesTheBackColourWithRedAndBlueExchanged) 
     const uint32_t back = PixelAt(shownPanel, kInstrumentBack) & 0xffffffu;
     ASSERT_NE(back, 0u);
 
-    HWND properties = WaitForTopWindow(run, "Properties", 500);
-    if (properties == nullptr) {
-        ASSERT_TRUE(run.toFront(run.main()) && run.pressKey(VK_F4));
-        properties = WaitForTopWindow(run, "Properties");
-    }
+    // Beside the panel, which the test photographs.
+    HWND properties = ShowPropertiesAt(run, kPropertiesLeft);
     ASSERT_NE(properties, nullptr) << "F4 showed no properties window" << run.windowList();
-    ASSERT_TRUE(SetWindowPos(properties, nullptr, kPropertiesLeft, 0, 0, 0,
-                             SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE));
-    gui::pumpUntilIdle(100, 1000);
     const gui::Image empty = ShownOnTop(run, properties, session.dumps(), "appearance-custom-empty");
     ASSERT_TRUE(session.click(panelPainter, kPanelBackground));
     const gui::Image instrument =

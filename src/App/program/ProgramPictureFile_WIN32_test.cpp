@@ -81,15 +81,9 @@ TEST(ProgramPictureFile, APictureOpenedFromAFileShowsOnThePanelAndUndoTakesItAwa
     ASSERT_FALSE(before.pixels.empty());
     ASSERT_FALSE(FindPicture(before).has_value()) << "the panel shows the picture before it is chosen";
 
-    HWND properties = WaitForTopWindow(run, "Properties", 500);
-    if (properties == nullptr) {
-        ASSERT_TRUE(run.toFront(run.main()) && run.pressKey(VK_F4));
-        properties = WaitForTopWindow(run, "Properties");
-    }
+    // Beside the panel, which the test photographs.
+    HWND properties = ShowPropertiesAt(run, kPropertiesLeft);
     ASSERT_NE(properties, nullptr) << "F4 showed no properties window" << run.windowList();
-    ASSERT_TRUE(SetWindowPos(properties, nullptr, kPropertiesLeft, 0, 0, 0,
-                             SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE));
-    gui::pumpUntilIdle(100, 1000);
     const gui::Image empty = ShownOnTop(run, properties, session.dumps(), "picture-file-empty");
     ASSERT_TRUE(session.click(panelPainter, kPictureControl));
     const gui::Image control = ChangedFrom(run, properties, session.dumps(), empty, "picture-file-control");
