@@ -621,6 +621,15 @@ void BuildMapEditor(TEnsemble& ensemble) {
     TSModul::OpenPanel(*box, 0);
 }
 
+// A Picture control without a picture (kPicturePanel).
+void BuildPicturePanel(TEnsemble& ensemble) {
+    TSModul* box = Instrument(ensemble, "Picture");
+    TSModul* picture = Insert(ensemble, box, MT_Picture);
+    picture->Rename(TStr("Picture"));
+    Place(picture, kNoValueText | CtrlViewData::kNoLabel, TPoint(32, 32), TArea(8, 28, 40, 60));
+    TSModul::OpenPanel(*box, 0);
+}
+
 // The empty instrument of a user's start: one voice, no module and no port.
 TSModul* BuildVoiceInstrument(TEnsemble& ensemble) {
     TSModul* voice = Insert(ensemble, ensemble.mpTopModule, MT_Instrument);
@@ -692,8 +701,8 @@ void OpenWindows::ApplyPlacement(TSModul& module, ModuleWindowKind kind, const T
 }
 
 std::vector<std::string> Names() {
-    return {kSineNote,     kKnobPanel,    kPanelControls, kEnsemblePanel, kMacroPanel,
-            kDisplayViews, kClassicVoice, kDeckBars,      kMapEditor,     kInstrumentHeader};
+    return {kSineNote,     kKnobPanel, kPanelControls, kEnsemblePanel,    kMacroPanel,  kDisplayViews,
+            kClassicVoice, kDeckBars,  kMapEditor,     kInstrumentHeader, kPicturePanel};
 }
 
 std::vector<std::string> LibraryNames() {
@@ -756,6 +765,8 @@ std::string Write(TTessorn& controller, const std::string& name, const std::stri
             BuildDeckBars(*ensemble);
         else if (name == kMapEditor)
             BuildMapEditor(*ensemble);
+        else if (name == kPicturePanel)
+            BuildPicturePanel(*ensemble);
         else
             return "no test ensemble is named " + name;
     } catch (const std::exception& e) {

@@ -85,6 +85,10 @@ inline constexpr const char* kDeckBars = "deck-bars.ens";
 // through the Audio Voice Combiner into the instrument's output, which feeds both channels of the
 // Audio Out; the sampler is shown in its wave view on the panel.
 inline constexpr const char* kMapEditor = "map-editor.ens";
+// "picture-panel.ens": the instrument "Picture" (one voice, its panel window open in the saved
+// arrangement) with the Picture control "Picture" on panel A, 32 by 32 without label or value text
+// and without a picture until the user chooses one.
+inline constexpr const char* kPicturePanel = "picture-panel.ens";
 // The sample of display-views.ens, a committed input of the builder (made by sox, see the builder).
 inline constexpr const char* kSample = "display-views.wav";
 

@@ -6,7 +6,9 @@
 // Ctrl+Z takes the length, then the type back. A click on the panel's background gives the window
 // the instrument (its page as properties-appearance-instrument.png); the page's "Color Scheme"
 // menu, "Save as Custom", writes the instrument's back colour (as the panel shows it) into the
-// settings as "Custom Back Color" with red and blue exchanged. The program_appearance step runs it.
+// settings as "Custom Back Color" with red and blue exchanged. The lamp's and the level meter's
+// pages of tests/data/panel-controls.ens look as kept in tests/data. The program_appearance step
+// runs it.
 #include "Events_UIA.h"
 #include "GuiTest_WIN32.h"
 #include "PanelWindow_WIN32_test.h"
@@ -20,6 +22,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 // Named: the test programs compile their files together.
 namespace appearancepagetest {
@@ -58,16 +61,9 @@ TEST(ProgramAppearance, TheKnobsTypeAndSizeRedrawThePanelAndUndoBringsItBack) {
     HWND panelPainter = session.painter(panel);
     ASSERT_NE(panelPainter, nullptr);
 
-    HWND properties = WaitForTopWindow(run, "Properties", 500);
-    if (properties == nullptr) {
-        ASSERT_TRUE(run.toFront(run.main()) && run.pressKey(VK_F4));
-        properties = WaitForTopWindow(run, "Properties");
-    }
-    ASSERT_NE(properties, nullptr) << "F4 showed no properties window" << run.windowList();
     // Beside the panel, which the test photographs.
-    ASSERT_TRUE(SetWindowPos(properties, nullptr, kPropertiesLeft, 0, 0, 0,
-                             SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE));
-    gui::pumpUntilIdle(100, 1000);
+    HWND properties = ShowPropertiesAt(run, kPropertiesLeft);
+    ASSERT_NE(properties, nullptr) << "F4 showed no properties window" << run.windowList();
     const gui::Image empty = ShownOnTop(run, properties, session.dumps(), "appearance-empty");
     ASSERT_TRUE(session.click(panelPainter, kLevelKnob));
     const gui::Image knob = ChangedFrom(run, properties, session.dumps(), empty, "appearance-knob");
@@ -92,19 +88,77 @@ TEST(ProgramAppearance, TheKnobsTypeAndSizeRedrawThePanelAndUndoBringsItBack) {
     ASSERT_FALSE(longer.pixels.empty()) << "the typed length did not change the panel";
     ExpectKeptPicture(session.data(), longer, "knob-appearance-changed.png");
 
-    // Ctrl+Z: the length goes first, then the type; the panel comes back as it was. (The typed
-    // length may leave a second step of the same length, so a further Ctrl+Z is allowed.)
+    // Ctrl+Z: the length goes first, then the type, one press each (the clicks into the field and
+    // the confirmed length make one step); the panel comes back as it was.
     ASSERT_TRUE(run.toFront(run.main()) && run.pressCtrl('Z'));
     EXPECT_TRUE(session.becomes(panelPainter, fader, "appearance-panel-undone-length"))
         << "Ctrl+Z did not take the length back";
-    bool restored = false;
-    for (int press = 0; press < 2 && !restored; ++press) {
-        ASSERT_TRUE(run.toFront(run.main()) && run.pressCtrl('Z'));
-        restored = session.becomes(panelPainter, before, "appearance-panel-undone");
-    }
-    EXPECT_TRUE(restored) << "Ctrl+Z did not take the type back on the panel";
+    ASSERT_TRUE(run.toFront(run.main()) && run.pressCtrl('Z'));
+    EXPECT_TRUE(session.becomes(panelPainter, before, "appearance-panel-undone"))
+        << "the second Ctrl+Z did not take the type back on the panel";
     EXPECT_TRUE(Becomes(run, properties, session.dumps(), page, "appearance-page-undone"))
         << "the page does not show the knob again";
+
+    PostMessageA(run.main(), WM_COMMAND, MAKEWPARAM(QX::UIA::kExitCommandId, 0), 0);
+    if (HWND box = session.waitForAnyDialog(3000)) {
+        run.toFront(box);
+        run.pressKey('N');
+    }
+    EXPECT_EQ(run.waitForEnd(), 0u);
+}
+
+// The window's picture once two pictures in a row agree (empty when it never settled).
+gui::Image Settled(RunningProgram& run, HWND window, const std::string& dumps, const std::string& name) {
+    gui::Image last, now;
+    const bool settled = gui::pumpUntil(
+        [&] {
+            last = std::move(now);
+            now = ShownOnTop(run, window, dumps, name);
+            if (!now.pixels.empty() && now.pixels == last.pixels) return true;
+            Sleep(200);
+            return false;
+        },
+        10000);
+    return settled ? now : gui::Image{};
+}
+
+// The lamp's and the level meter's appearance pages of tests/data/panel-controls.ens, each shown by
+// a click on its control on the Meter panel and the header's appearance switch, look as kept in
+// tests/data (properties-appearance-lamp.png, properties-appearance-meter.png).
+TEST(ProgramAppearance, TheLampAndMeterPagesLookAsKept) {
+    StructureSession session("appearance_meter");
+    if (!session.skip.empty()) GTEST_SKIP() << session.skip;
+    gui::Watchdog watchdog(300, "program-appearance-meter");
+    ASSERT_EQ(session.start({WindowsPath(session.data() + "/tests/data/panel-controls.ens")}), "");
+    RunningProgram& run = session.run();
+    HWND panel = session.waitForWindow("Meter - Panel");
+    ASSERT_NE(panel, nullptr) << ChildTitles(run.main());
+    HWND panelPainter = session.painter(panel);
+    ASSERT_NE(panelPainter, nullptr);
+
+    // Beside the panel, which the test photographs.
+    HWND properties = ShowPropertiesAt(run, kPropertiesLeft);
+    ASSERT_NE(properties, nullptr) << "F4 showed no properties window" << run.windowList();
+    // The lamp (left, below its label) and the meter's segments beside it.
+    const struct Control {
+        POINT at;
+        const char* name;
+        const char* kept;
+    } controls[] = {{{28, 54}, "lamp", "properties-appearance-lamp.png"},
+                    {{57, 100}, "meter", "properties-appearance-meter.png"}};
+    gui::Image shown = ShownOnTop(run, properties, session.dumps(), "appearance-meter-empty");
+    for (const Control& c : controls) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(session.click(panelPainter, c.at));
+        const std::string name = std::string("appearance-") + c.name;
+        const gui::Image selected = ChangedFrom(run, properties, session.dumps(), shown, name + "-selected");
+        ASSERT_FALSE(selected.pixels.empty())
+            << "the click on the " << c.name << " did not change the window";
+        ASSERT_TRUE(ClickOnTop(run, properties, kAppearanceSwitch));
+        shown = Settled(run, properties, session.dumps(), name + "-page");
+        ASSERT_FALSE(shown.pixels.empty()) << "the " << c.name << "'s page did not settle";
+        ExpectKeptPicture(session.data(), shown, c.kept);
+    }
 
     PostMessageA(run.main(), WM_COMMAND, MAKEWPARAM(QX::UIA::kExitCommandId, 0), 0);
     if (HWND box = session.waitForAnyDialog(3000)) {
@@ -137,15 +191,9 @@ TEST(ProgramAppearance, SaveAsCustomWritesTheBackColourWithRedAndBlueExchanged) 
     const uint32_t back = PixelAt(shownPanel, kInstrumentBack) & 0xffffffu;
     ASSERT_NE(back, 0u);
 
-    HWND properties = WaitForTopWindow(run, "Properties", 500);
-    if (properties == nullptr) {
-        ASSERT_TRUE(run.toFront(run.main()) && run.pressKey(VK_F4));
-        properties = WaitForTopWindow(run, "Properties");
-    }
+    // Beside the panel, which the test photographs.
+    HWND properties = ShowPropertiesAt(run, kPropertiesLeft);
     ASSERT_NE(properties, nullptr) << "F4 showed no properties window" << run.windowList();
-    ASSERT_TRUE(SetWindowPos(properties, nullptr, kPropertiesLeft, 0, 0, 0,
-                             SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE));
-    gui::pumpUntilIdle(100, 1000);
     const gui::Image empty = ShownOnTop(run, properties, session.dumps(), "appearance-custom-empty");
     ASSERT_TRUE(session.click(panelPainter, kPanelBackground));
     const gui::Image instrument =

@@ -35,6 +35,21 @@ inline HWND WaitForTopWindow(const RunningProgram& run, const std::string& title
     return found;
 }
 
+// The properties window, shown by F4 when it is hidden, moved to the left edge given (beside the
+// panel windows that the tests photograph); null when it did not show or move.
+inline HWND ShowPropertiesAt(RunningProgram& run, int left) {
+    HWND properties = WaitForTopWindow(run, "Properties", 500);
+    if (properties == nullptr) {
+        if (!run.toFront(run.main()) || !run.pressKey(VK_F4)) return nullptr;
+        properties = WaitForTopWindow(run, "Properties");
+    }
+    if (properties == nullptr ||
+        !SetWindowPos(properties, nullptr, left, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE))
+        return nullptr;
+    gui::pumpUntilIdle(100, 1000);
+    return properties;
+}
+
 // The window's back buffer once the screen shows it, the window brought to the front first (empty
 // when the screen never showed it); kept as <name>.png in the GUI output.
 inline gui::Image ShownOnTop(RunningProgram& run, HWND window, const std::string& dumps,

@@ -354,14 +354,13 @@ void FaderViewData::Init(TSModul* module, int32_t panel) {
     NotifyViews(kStyleMask);
 }
 
+TPoint FaderViewData::FitCtrlSize(const TPoint& size) const {
+    const int32_t length = size.x < 1 ? 1 : (size.x - 1) / 6 * 6 + 1;
+    return TPoint(length, size.y);
+}
+
 void FaderViewData::SetCtrlSize(const TPoint& size) {
-    // One tick every 6 pixels: the length is of the form 6k + 1, at least 1 (95 becomes 91).
-    int32_t length = size.x;
-    if (length < 1)
-        length = 1;
-    else
-        length = (length - 1) / 6 * 6 + 1;
-    CtrlViewData::SetCtrlSize(TPoint(length, size.y));
+    CtrlViewData::SetCtrlSize(FitCtrlSize(size));
 }
 
 int32_t FaderViewData::GetDefaultSize() const {

@@ -103,6 +103,8 @@ public:
     // itself out anew (code 0x80000000); the same size notifies nobody.
     TPoint GetCtrlSize() const { return TPoint(mDefaultWidth, mDefaultHeight); }
     virtual void SetCtrlSize(const TPoint& size);
+    // The size SetCtrlSize stores for the size asked for (kinds with steps of their own round it).
+    virtual TPoint FitCtrlSize(const TPoint& size) const { return size; }
     // The size class (0 big, 2 medium, 4 small) whose default control size is the current one; 6
     // when none is.
     virtual int32_t GetDefaultSize() const { return 6; }
@@ -187,6 +189,8 @@ public:
     // it again).
     void Init(TSModul* module, int32_t panel) override;
     void SetCtrlSize(const TPoint& size) override;
+    // One tick every 6 pixels: the length is of the form 6k + 1, at least 1 (95 becomes 91).
+    TPoint FitCtrlSize(const TPoint& size) const override;
     // The record's own size class while the length is the default; 6 otherwise.
     int32_t GetDefaultSize() const override;
     void SetDefaultSize(int32_t sizeClass) override;

@@ -93,6 +93,17 @@ const CtrlViewData* PrpPanelForm::Panel(int32_t panel) const {
     return data != nullptr ? data->GetData(panel) : nullptr;
 }
 
+bool PrpPanelForm::SizeChanges(int32_t size, bool width) const {
+    const int32_t mask = Mask();
+    for (int32_t panel : {1, 2}) {
+        const CtrlViewData* record = Panel(panel);
+        if (record == nullptr || (mask & panel) == 0) continue;
+        const TPoint now = record->GetCtrlSize();
+        if (record->FitCtrlSize(width ? TPoint(size, now.y) : TPoint(now.x, size)) != now) return true;
+    }
+    return false;
+}
+
 void PrpPanelForm::ShowSwitch(int32_t id, const std::function<bool(const CtrlViewData&)>& on) const {
     const CtrlViewData* a = Panel(1);
     const CtrlViewData* b = Panel(2);
@@ -256,7 +267,7 @@ bool PrpSubSizeFaderForm::onControlEvent(int32_t controlId, int32_t code, void* 
     if (module == nullptr || controlId != 1 || code != QX::KGL::kNotifyValueChanged || Wired(1) == nullptr)
         return false;
     int32_t length = 0;
-    if (SizeOfEvent(Wired(1), data, length))
+    if (SizeOfEvent(Wired(1), data, length) && SizeChanges(length, true))
         Execute(std::make_unique<CtrlViewDataCtrlSizeCmd>(module, Mask(), length, 1));
     return true;
 }
@@ -273,7 +284,7 @@ bool PrpSubSizeXYForm::onControlEvent(int32_t controlId, int32_t code, void* dat
         Wired(controlId) == nullptr)
         return false;
     int32_t size = 0;
-    if (SizeOfEvent(Wired(controlId), data, size))
+    if (SizeOfEvent(Wired(controlId), data, size) && SizeChanges(size, controlId == 1))
         Execute(std::make_unique<CtrlViewDataCtrlSizeCmd>(module, Mask(), size, controlId == 1 ? 1 : 0));
     return true;
 }

@@ -47,6 +47,9 @@ protected:
                    const std::function<int32_t(const CtrlViewData&)>& value, int32_t mixed = 2) const;
     // Shows a number of the records in a field, "?" when the selected panels differ.
     void ShowPanelNumber(int32_t id, const std::function<int32_t(const CtrlViewData&)>& value) const;
+    // Whether the width (or the height) would change the control size of a selected panel, as the
+    // record stores it: a value that changes nothing makes no step.
+    bool SizeChanges(int32_t size, bool width) const;
 };
 
 // "SubColor": five design colours (1 red, 4 green, 5 blue, 11 yellow, 12 the indicator colour) and

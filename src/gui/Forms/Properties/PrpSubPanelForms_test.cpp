@@ -82,6 +82,46 @@ TEST_F(PanelForms, DifferingLengthsShowAQuestionMark) {
     EXPECT_EQ(FieldText(*form, 1), " 121");
 }
 
+// A length or size that leaves every selected panel as it is (the value shown, or one the fader's
+// 6-pixel steps round to it) makes no step, as the field's end of a click or a second confirmation
+// of a typed value reports it again; a changed one makes one step, which one undo takes back.
+TEST_F(PanelForms, ASizeThatChangesNothingMakesNoStep) {
+    TSModul* fader = s.Create(MT_Fader);
+    TSModul* xy = s.Create(MT_XY);
+    const int32_t length = PanelOf(fader, 1)->GetCtrlSize().x;
+    ASSERT_EQ(length, FaderViewData::kDefaultLength);
+    auto lengths = Load<PrpSubSizeFaderForm>(fader, kBoth);
+    const TPoint xySize = PanelOf(xy, 1)->GetCtrlSize();
+    auto sizes = Load<PrpSubSizeXYForm>(xy, kBoth);
+    const struct Case {
+        QX::KGL::Form* form;
+        int32_t field;
+        float value;
+        int newSteps;
+    } cases[] = {
+        {lengths.get(), 1, static_cast<float>(length), 0},
+        {lengths.get(), 1, static_cast<float>(length + 5), 0}, // 96 rounds down to 91
+        {lengths.get(), 1, 150.0f, 1},                         // 145
+        {lengths.get(), 1, 150.0f, 0},
+        {lengths.get(), 1, 145.0f, 0},
+        {sizes.get(), 1, static_cast<float>(xySize.x), 0},
+        {sizes.get(), 5, static_cast<float>(xySize.y), 0},
+        {sizes.get(), 5, static_cast<float>(xySize.y + 8), 1},
+    };
+    for (const Case& c : cases) {
+        const int steps = Steps();
+        Type(*c.form, c.field, c.value);
+        EXPECT_EQ(Steps(), steps + c.newSteps) << "field " << c.field << " given " << c.value;
+    }
+    EXPECT_EQ(PanelOf(fader, 1)->GetCtrlSize().x, 145);
+    EXPECT_EQ(PanelOf(fader, 2)->GetCtrlSize().x, 145);
+    s.undo().Undo(); // the XY's height
+    s.undo().Undo(); // the fader's length, in one step
+    EXPECT_EQ(PanelOf(fader, 1)->GetCtrlSize().x, length);
+    EXPECT_EQ(PanelOf(fader, 2)->GetCtrlSize().x, length);
+    EXPECT_EQ(PanelOf(xy, 1)->GetCtrlSize(), xySize);
+}
+
 // "Horizontal Fader" is one step named "Fader X" that sets the horizontal bit and the fader kind;
 // undo restores both.
 TEST_F(PanelForms, TheFaderTypeIsOneStep) {
