@@ -228,8 +228,9 @@ TEST_F(ToolboxOfEnsemble, TheTempoFieldTakesTemposAbove0UpTo500AndShowsTheTempoA
         // Entered by the user: the field tells its listener, the toolbox.
         field->setValue(c.typed, true, 0, nullptr, true);
         EXPECT_EQ(audio->GetTempo(), c.tempo);
-        if (c.tempo == before)
+        if (c.tempo == before) {
             EXPECT_EQ(field->getValue(), before) << "the field still shows the refused tempo";
+        }
     }
 }
 
