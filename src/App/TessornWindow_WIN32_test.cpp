@@ -421,7 +421,7 @@ TEST_F(ChildWindows, TheBrowserAndTheSnapshotWindowAreMdiChildrenThatComeBackAft
         bool (TTessorn::*isOpen)() const;
     };
     for (const Case& c :
-         {Case{"Browser", &TTessorn::ShowBrowserWindow, &TTessorn::IsBrowserOpen},
+         {Case{"Browser", &TTessorn::ShowBrowser, &TTessorn::IsBrowserOpen},
           Case{"Snapshots", &TTessorn::ShowSnapshotWindow, &TTessorn::IsSnapshotWindowOpen}}) {
         SCOPED_TRACE(c.title);
         EXPECT_FALSE((controller.*c.isOpen)());

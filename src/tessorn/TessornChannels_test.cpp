@@ -124,7 +124,7 @@ TEST_F(ControllerTest, ToolWindowSwitchesShowHideAndToggle) {
     EXPECT_FALSE(controller.IsPlayerWindowOpen());
     controller.ToggleRecorder();
     EXPECT_TRUE(controller.IsRecorderWindowOpen());
-    controller.ShowBrowserWindow();
+    controller.ShowBrowser();
     controller.ShowSnapshotWindow();
     EXPECT_TRUE(w[kBrowserWindow]->IsShown());
     EXPECT_TRUE(w[kSnapshotWindow]->IsShown());

@@ -1,7 +1,7 @@
 // What the program's sound tests share: the recording of the PulseAudio null sink's monitor that
 // the test step makes while the test runs (16-bit stereo at 44100 Hz, growing in the file that
 // TESSORN_NULL_SINK_RAW names), the device settings the program finds stored, and the waits for a
-// note and for quiet in the recording.
+// note and for quiet in the recording, and the sender into the program's loopback MIDI input.
 #pragma once
 
 #include "GuiTest_WIN32.h"
@@ -163,5 +163,36 @@ inline bool WaitForQuiet(const Recording& recording) {
         },
         kStepMs);
 }
+
+// Sends short messages into the loopback MIDI input's mailslot, as another program (a sequencer, a
+// virtual keyboard) does.
+class LoopbackSender {
+public:
+    explicit LoopbackSender(const std::string& slot) : mPath("\\\\.\\mailslot\\" + slot) {}
+    ~LoopbackSender() {
+        if (mSlot != INVALID_HANDLE_VALUE) CloseHandle(mSlot);
+    }
+    // Waits until the program has opened the port (the mailslot exists).
+    bool waitForPort() {
+        return gui::pumpUntil(
+            [&] {
+                mSlot = CreateFileA(mPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+                if (mSlot != INVALID_HANDLE_VALUE) return true;
+                Sleep(100);
+                return false;
+            },
+            kStepMs);
+    }
+    bool send(uint8_t status, uint8_t data1, uint8_t data2) {
+        const uint8_t bytes[4] = {status, data1, data2, 0};
+        DWORD written = 0;
+        return WriteFile(mSlot, bytes, sizeof bytes, &written, nullptr) && written == sizeof bytes;
+    }
+
+private:
+    std::string mPath;
+    HANDLE mSlot = INVALID_HANDLE_VALUE;
+};
 
 } // namespace tessorn::testing::program

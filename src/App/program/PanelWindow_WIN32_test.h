@@ -41,6 +41,19 @@ inline HWND FindChildWindow(HWND main, const std::string& title) {
     return search.found;
 }
 
+// The child window once it is there; null after the step's time.
+inline HWND WaitForChildWindow(HWND main, const std::string& title) {
+    HWND found = nullptr;
+    gui::pumpUntil(
+        [&] {
+            found = FindChildWindow(main, title);
+            if (found == nullptr) Sleep(50);
+            return found != nullptr;
+        },
+        kStepMs);
+    return found;
+}
+
 // The child window of the panel window that paints the panel's forms (the one with a back buffer);
 // the panel window itself when it paints them.
 inline HWND PaintingWindow(HWND panel, const std::string& dumps) {

@@ -3,14 +3,19 @@
 // for every group of the header bar). The header on the screen equals the panel's back buffer and
 // the picture kept in tests/data; the voice field, clicked, selected by a double click, typed "2"
 // and entered, shows 2 and makes a step (the title gets " *"); Ctrl+Z brings the voice count back
-// and the title without " *". The program_instrument_header step runs it.
+// and the title without " *". A note-on through the program's loopback MIDI input lights the
+// header's MIDI lamp, which goes out again after the notes. The program_instrument_header step runs
+// them while the program plays into the PulseAudio null sink (MIDI input is taken by the running
+// audio engine).
 #include "GuiTest_WIN32.h"
+#include "NullSinkRecording_WIN32_test.h"
 #include "PanelWindow_WIN32_test.h"
 #include "RunningProgram_WIN32_test.h"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <mmsystem.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -73,42 +78,71 @@ gui::Image VoicesWhen(HWND painter, const std::string& dumps, const std::string&
     return header;
 }
 
+constexpr char kTitle[] = "Tessorn 4 - instrument-header.ens";
+
+// The program started with a copy of the fixture in a folder of the test's own, its panel window
+// sized as the user sizes it to show the whole box.
+class HeaderRun {
+public:
+    HeaderRun() {
+        folder = fs::temp_directory_path() /
+                 ("tessorn_instrument_header_" + std::to_string(GetCurrentProcessId()));
+        fs::remove_all(folder);
+        fs::create_directories(folder / "dumps");
+        dumps = (folder / "dumps").string();
+    }
+    ~HeaderRun() {
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+    // What went wrong, or empty once the panel window paints.
+    std::string start(const std::string& data) {
+        const std::string copy = (folder / "instrument-header.ens").string();
+        if (!CopyFileA(WindowsPath(data + "/tests/data/instrument-header.ens").c_str(), copy.c_str(), FALSE))
+            return "the fixture could not be copied";
+        SetEnvironmentVariableA("TESSORN_BACK_BUFFER_DUMP", dumps.c_str());
+        const std::string started = run.startAndSettle(ProgramPath(), {copy});
+        SetEnvironmentVariableA("TESSORN_BACK_BUFFER_DUMP", nullptr);
+        if (!started.empty()) return started;
+        if (!run.waitForTitle(kTitle)) return "the title reads " + run.title();
+        HWND panel = WaitForChildWindow(run.main(), kPanelTitle);
+        if (panel == nullptr) return std::string("no panel window titled ") + kPanelTitle + run.windowList();
+        // Wide enough for the whole box, as the user sizes it.
+        if (!SetWindowPos(panel, nullptr, 0, 0, 640, 320, SWP_NOMOVE | SWP_NOZORDER))
+            return "the panel window could not be sized";
+        gui::pumpUntilIdle(50, 500);
+        painter = PaintingWindow(panel, dumps);
+        return painter != nullptr ? std::string() : "the panel window wrote no back buffer";
+    }
+    // Quits; a document still changed would ask first, and is not saved.
+    void quit() {
+        const bool changed = run.title() != kTitle;
+        PostMessageA(run.main(), WM_CLOSE, 0, 0);
+        if (HWND box = changed ? run.waitForDialog("Tessorn 4") : nullptr) {
+            run.toFront(box);
+            run.pressKey('N');
+        }
+        EXPECT_EQ(run.waitForEnd(), 0u) << run.windowList();
+    }
+
+    fs::path folder;
+    std::string dumps;
+    RunningProgram run;
+    HWND painter = nullptr;
+};
+
 TEST(ProgramInstrumentHeader, TheVoiceFieldMakesAVoiceNumberStep) {
     const char* data = std::getenv("TESSORN_TEST_DATA");
     if (!gui::displayAvailable()) GTEST_SKIP() << "needs the run's display";
     if (ProgramPath().empty() || data == nullptr)
         GTEST_SKIP() << "TESSORN_PROGRAM and TESSORN_TEST_DATA name the program and the source tree";
     gui::Watchdog watchdog(300, "program-instrument-header");
-    const fs::path folder =
-        fs::temp_directory_path() / ("tessorn_instrument_header_" + std::to_string(GetCurrentProcessId()));
-    fs::remove_all(folder);
-    fs::create_directories(folder / "dumps");
-    const std::string dumps = (folder / "dumps").string();
-    const std::string copy = (folder / "instrument-header.ens").string();
-    ASSERT_TRUE(CopyFileA(WindowsPath(std::string(data) + "/tests/data/instrument-header.ens").c_str(),
-                          copy.c_str(), FALSE));
-    SetEnvironmentVariableA("TESSORN_BACK_BUFFER_DUMP", dumps.c_str());
-    RunningProgram run;
-    const std::string started = run.startAndSettle(ProgramPath(), {copy});
-    SetEnvironmentVariableA("TESSORN_BACK_BUFFER_DUMP", nullptr);
-    ASSERT_EQ(started, "");
-    const std::string title = "Tessorn 4 - instrument-header.ens";
-    ASSERT_TRUE(run.waitForTitle(title)) << "the title reads " << run.title();
-
-    HWND panel = nullptr;
-    gui::pumpUntil(
-        [&] {
-            panel = FindChildWindow(run.main(), kPanelTitle);
-            if (panel == nullptr) Sleep(50);
-            return panel != nullptr;
-        },
-        kStepMs);
-    ASSERT_NE(panel, nullptr) << "no panel window titled " << kPanelTitle << run.windowList();
-    // Wide enough for the whole box, as the user sizes it.
-    ASSERT_TRUE(SetWindowPos(panel, nullptr, 0, 0, 640, 320, SWP_NOMOVE | SWP_NOZORDER));
-    gui::pumpUntilIdle(50, 500);
-    HWND painter = PaintingWindow(panel, dumps);
-    ASSERT_NE(painter, nullptr) << "the panel window wrote no back buffer";
+    HeaderRun program;
+    ASSERT_EQ(program.start(data), "");
+    RunningProgram& run = program.run;
+    HWND painter = program.painter;
+    const std::string& dumps = program.dumps;
+    const std::string title = kTitle;
 
     // The header as drawn: the screen is the back buffer, the back buffer the kept picture.
     const gui::Image opened = Shown(painter, dumps, "instrument-header-opened");
@@ -138,15 +172,66 @@ TEST(ProgramInstrumentHeader, TheVoiceFieldMakesAVoiceNumberStep) {
     const gui::Image undone = VoicesWhen(painter, dumps, "instrument-header-undone", voices, true);
     EXPECT_EQ(undone.pixels, voices.pixels) << "Ctrl+Z did not bring the voice count back";
 
-    // Quit; a document still changed would ask first, and is not saved.
-    const bool changed = run.title() != title;
-    PostMessageA(run.main(), WM_CLOSE, 0, 0);
-    if (HWND box = changed ? run.waitForDialog("Tessorn 4") : nullptr) {
-        run.toFront(box);
-        run.pressKey('N');
+    program.quit();
+}
+
+// The name, lamp and channel part of the header (left of the voices group) once the screen shows
+// it different from (or equal to) the picture's. With a sender, MIDI keeps arriving meanwhile (a
+// modulation wheel message each look): the lamp stays lit only a few timer ticks after the last
+// input, shorter than a look at the screen may take.
+gui::Image LampPartWhen(const HeaderRun& header, const std::string& name, const gui::Image& other, bool equal,
+                        LoopbackSender* sender = nullptr) {
+    gui::Image part;
+    gui::pumpUntil(
+        [&] {
+            if (sender != nullptr) sender->send(0xB0, 1, 0);
+            part = HeaderOf(Shown(header.painter, header.dumps, name), 0, kVoicesLeft);
+            const bool reached = !part.pixels.empty() && (part.pixels == other.pixels) == equal;
+            if (!reached) Sleep(50);
+            return reached;
+        },
+        kStepMs);
+    return part;
+}
+
+TEST(ProgramInstrumentHeader, TheMidiLampLightsWhenANoteArrivesAndGoesOutAfterIt) {
+    const SinkStepRun sound = SinkStepPrerequisites("program_instrument_header", nullptr);
+    if (!sound.skip.empty()) GTEST_SKIP() << sound.skip;
+    gui::Watchdog watchdog(300, "program-instrument-header-midi");
+    // The loopback input follows the machine's MIDI inputs (none under Wine here) and is the stored one.
+    const std::string slot = "Tessorn Instrument Header Test";
+    ASSERT_TRUE(SetEnvironmentVariableA("TESSORN_MIDI_LOOPBACK", slot.c_str()));
+    StoreDevice(static_cast<int>(midiInGetNumDevs()));
+    if (HasFatalFailure()) return;
+    HeaderRun header;
+    const std::string started = header.start(sound.data);
+    SetEnvironmentVariableA("TESSORN_MIDI_LOOPBACK", nullptr);
+    ASSERT_EQ(started, "");
+    LoopbackSender sender(slot);
+    ASSERT_TRUE(sender.waitForPort()) << "the program did not open the loopback MIDI input";
+
+    const gui::Image opened = Shown(header.painter, header.dumps, "instrument-header-midi-opened");
+    const gui::Image dark = HeaderOf(opened, 0, kVoicesLeft);
+    ASSERT_FALSE(dark.pixels.empty()) << "the screen never showed the back buffer";
+
+    // Middle C on channel 1, the instrument's channel: it sounds, and the lamp lights.
+    const Recording recording(sound.raw);
+    const std::size_t before = recording.frames();
+    ASSERT_TRUE(sender.send(0x90, 60, 100));
+    const gui::Image lit = LampPartWhen(header, "instrument-header-midi-lit", dark, false, &sender);
+    EXPECT_FALSE(WaitForNote(recording, before).empty()) << "the note was not heard";
+    EXPECT_NE(lit.pixels, dark.pixels) << "the lamp did not light on the note-on";
+    if (const char* output = std::getenv("TESSORN_GUI_OUTPUT")) {
+        kgltest::WritePng(std::string("Z:") + output + "/instrument-header-midi-lit.png", lit.width,
+                          lit.height, lit.pixels);
+        kgltest::WritePng(std::string("Z:") + output + "/instrument-header-midi-dark.png", dark.width,
+                          dark.height, dark.pixels);
     }
-    EXPECT_EQ(run.waitForEnd(), 0u) << run.windowList();
-    fs::remove_all(folder);
+    // After the note-off and a few timer ticks the lamp is out again: the header as it opened.
+    ASSERT_TRUE(sender.send(0x80, 60, 0));
+    EXPECT_EQ(LampPartWhen(header, "instrument-header-midi-out", dark, true).pixels, dark.pixels)
+        << "the lamp stayed lit after the notes";
+    header.quit();
 }
 
 } // namespace instrumentheadertest

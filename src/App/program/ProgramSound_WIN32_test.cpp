@@ -83,37 +83,6 @@ TEST(ProgramSound, ANoteFromTheComputerKeyboardIsHeardAtItsPitch) {
     EXPECT_EQ(run.waitForEnd(), 0u);
 }
 
-// Sends short messages into the loopback MIDI input's mailslot, as another program (a sequencer, a
-// virtual keyboard) does.
-class LoopbackSender {
-public:
-    explicit LoopbackSender(const std::string& slot) : mPath("\\\\.\\mailslot\\" + slot) {}
-    ~LoopbackSender() {
-        if (mSlot != INVALID_HANDLE_VALUE) CloseHandle(mSlot);
-    }
-    // Waits until the program has opened the port (the mailslot exists).
-    bool waitForPort() {
-        return gui::pumpUntil(
-            [&] {
-                mSlot = CreateFileA(mPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-                if (mSlot != INVALID_HANDLE_VALUE) return true;
-                Sleep(100);
-                return false;
-            },
-            kStepMs);
-    }
-    bool send(uint8_t status, uint8_t data1, uint8_t data2) {
-        const uint8_t bytes[4] = {status, data1, data2, 0};
-        DWORD written = 0;
-        return WriteFile(mSlot, bytes, sizeof bytes, &written, nullptr) && written == sizeof bytes;
-    }
-
-private:
-    std::string mPath;
-    HANDLE mSlot = INVALID_HANDLE_VALUE;
-};
-
 TEST(ProgramSound, ANoteThroughTheMidiInputIsHeardAtItsPitch) {
     const SoundRun sound = Prerequisites();
     if (!sound.skip.empty()) GTEST_SKIP() << sound.skip;

@@ -1,10 +1,11 @@
 // The toolbox as a user meets it: tessorn.exe started with tests/data/sine-note.ens shows the bar
 // along the top of its main window, above its child windows, and its screen equals its back buffer.
-// The output meters move while a key plays (the program plays into the PulseAudio null sink); the
-// tempo's "+" and "-" switches change the tempo field and put it back; a tempo of 600 typed into it
-// is refused. A narrower main window hides the sample-rate group first, the group after it moving
-// into its place. Ctrl+F1 hides the bar (the
-// child windows take its room, "ShowToolbar" reads 0) and shows it again.
+// Both output meters and the CPU field move while a key plays (the program plays into the PulseAudio
+// null sink); the tempo's "+" and "-" switches change the tempo field and put it back; a tempo of 0
+// or 600 typed into it is refused. A narrower main window hides the sample-rate group first, the
+// group after it moving into its place. Ctrl+F1 hides the bar (the child windows take its room,
+// "ShowToolbar" reads 0) and shows it again; closing the bar's window hides it and stores
+// "ShowToolbar" 0 too.
 #include "BackBufferDump_KGL.h"
 #include "GuiTest_WIN32.h"
 #include "NullSinkRecording_WIN32_test.h"
@@ -29,9 +30,10 @@ namespace fs = std::filesystem;
 
 constexpr char kTitle[] = "Tessorn 4 - sine-note.ens";
 constexpr int kBarHeight = 32;
-// Rectangles of form 1: the first output meter, the tempo field, and the sample-rate group with
-// everything to its right (the part of the bar that shows no measurement).
-constexpr RECT kOutputMeter = {297, 16, 388, 21};
+// Rectangles of form 1: the two output meters, the CPU field, the tempo field, and the sample-rate
+// group with everything to its right (the part of the bar that shows no measurement).
+constexpr RECT kOutputMeter = {297, 16, 388, 21}, kOutputMeter2 = {297, 23, 388, 28};
+constexpr RECT kCpuField = {143, 16, 183, 30};
 constexpr RECT kTempoField = {549, 16, 599, 30};
 constexpr RECT kSampleRateToEnd = {395, 0, 816, 32};
 // The sample-rate group and the clock and tempo group that follows it.
@@ -171,34 +173,40 @@ TEST(ProgramToolbox, TheBarShowsTheMetersTakesTheTempoNarrowsAndHidesWithCtrlF1)
     ASSERT_FALSE(opened.pixels.empty());
     ExpectKeptPicture(box.sound.data, Crop(opened, kSampleRateToEnd), "toolbox-right.png");
 
-    // Q held down plays the note: the output meter lights while it sounds.
+    // Q held down plays the note: the output meters light and the CPU field changes while it sounds.
     ASSERT_TRUE(run.toFront(run.main()));
     const gui::Key q{'Q', static_cast<uint16_t>(MapVirtualKeyA('Q', MAPVK_VK_TO_VSC))};
     const std::size_t before = recording.frames();
     ASSERT_TRUE(gui::queueKeys({{q, false}}));
     const bool heard = !WaitForNote(recording, before).empty();
     const gui::Image playing = box.waitInside(opened, kOutputMeter, false, "toolbox-playing");
+    const gui::Image playing2 = box.waitInside(opened, kOutputMeter2, false, "toolbox-playing-2");
+    const gui::Image cpu = box.waitInside(opened, kCpuField, false, "toolbox-cpu");
     ASSERT_TRUE(gui::queueKeys({{q, true}}));
     EXPECT_TRUE(heard) << "no note in the recording";
-    EXPECT_FALSE(playing.pixels.empty()) << "the output meter did not move while the note played";
+    EXPECT_FALSE(playing.pixels.empty()) << "the first output meter did not move while the note played";
+    EXPECT_FALSE(playing2.pixels.empty()) << "the second output meter did not move while the note played";
+    EXPECT_FALSE(cpu.pixels.empty()) << "the CPU field did not change while the note played";
     EXPECT_TRUE(WaitForQuiet(recording));
     EXPECT_FALSE(box.waitInside(opened, kOutputMeter, true, "toolbox-quiet").pixels.empty())
         << "the output meter did not fall back after the note";
 
-    // "+" raises the tempo by one, "-" brings the field back; 600 typed is refused.
+    // "+" raises the tempo by one, "-" brings the field back; 0 and 600 typed are refused.
     ASSERT_TRUE(box.click(kTempoUp));
     EXPECT_FALSE(box.waitInside(opened, kTempoField, false, "toolbox-tempo-up").pixels.empty())
         << "+ did not change the tempo field";
     ASSERT_TRUE(box.click(kTempoDown));
     EXPECT_FALSE(box.waitInside(opened, kTempoField, true, "toolbox-tempo-down").pixels.empty())
         << "- did not bring the tempo back";
-    ASSERT_TRUE(box.click(kTempo));
-    ASSERT_TRUE(gui::typeText("600"));
-    ASSERT_TRUE(run.pressKey(VK_RETURN));
-    gui::pumpUntilIdle(100, 1000);
-    Sleep(500);
-    EXPECT_TRUE(SameInside(box.shown("toolbox-tempo-600"), opened, kTempoField))
-        << "a tempo of 600 was taken";
+    for (const char* typed : {"600", "0"}) {
+        ASSERT_TRUE(box.click(kTempo));
+        ASSERT_TRUE(gui::typeText(typed));
+        ASSERT_TRUE(run.pressKey(VK_RETURN));
+        gui::pumpUntilIdle(100, 1000);
+        Sleep(500);
+        EXPECT_TRUE(SameInside(box.shown(std::string("toolbox-tempo-") + typed), opened, kTempoField))
+            << "a tempo of " << typed << " was taken";
+    }
 
     // A narrower main window: the sample-rate group goes first.
     RECT outer = {};
@@ -232,6 +240,12 @@ TEST(ProgramToolbox, TheBarShowsTheMetersTakesTheTempoNarrowsAndHidesWithCtrlF1)
     ASSERT_NE(box.bar, nullptr) << "Ctrl+F1 did not show the toolbox again";
     EXPECT_TRUE(settingBecomes("1")) << "ShowToolbar reads " << ReadUserSetting("ShowToolbar");
     EXPECT_EQ(box.clientTop(), kBarHeight);
+
+    // The bar's window closed (as a close request reaches it): hidden, and stored so.
+    PostMessageA(box.bar, WM_CLOSE, 0, 0);
+    EXPECT_EQ(box.waitForBar(false), nullptr) << "closing left the toolbox";
+    EXPECT_TRUE(settingBecomes("0")) << "ShowToolbar reads " << ReadUserSetting("ShowToolbar");
+    EXPECT_EQ(box.clientTop(), 0);
 
     PostMessageA(run.main(), WM_COMMAND, MAKEWPARAM(QX::UIA::kExitCommandId, 0), 0);
     EXPECT_EQ(run.waitForEnd(), 0u);

@@ -352,10 +352,12 @@ public:
     void ResetCpuStatistics();
     // The share of the chain entry in percent of the processor while profiling.
     double GetModuleCpuLoad(int32_t index) const;
-    float GetInputPeakEven() const;
-    float GetInputPeakOdd() const;
-    float GetOutputPeakEven() const;
-    float GetOutputPeakOdd() const;
+    // The peak magnitudes of the last whole block (1.0 full scale) of device input 1 or 2 and
+    // output 1 or 2 (the even and the odd routed channels); any thread, without a lock.
+    float GetInputPeak1() const { return mInputPeak[0].Get(); }
+    float GetInputPeak2() const { return mInputPeak[1].Get(); }
+    float GetOutputPeak1() const { return mOutputPeak[0].Get(); }
+    float GetOutputPeak2() const { return mOutputPeak[1].Get(); }
     float GetAverageLoad() const { return mAverageLoad; }
     int32_t GetCurrentFrame() const { return mCurrentFrame; }
     int32_t GetBlockFrames() const { return mBlockFrames; }
@@ -492,9 +494,13 @@ private:
     std::atomic<MidiHandler> mMidiHandler{nullptr};
     AudioLoopOptions mChainOptions;
 
-    // Level meters.
-    RelaxedAtomic<float> mInMinEven, mInMinOdd, mInMaxEven, mInMaxOdd;
-    RelaxedAtomic<float> mOutMinEven, mOutMinOdd, mOutMaxEven, mOutMaxOdd;
+    // Level meters: the input range of the running block (even and odd channels) as the device and
+    // the player widen it, audio thread only; and the peaks of the last whole block, one word per
+    // meter published at the block's end, so a reader never mixes two blocks nor sees half of one.
+    float mInMin[2] = {0.0f, 0.0f};
+    float mInMax[2] = {0.0f, 0.0f};
+    RelaxedAtomic<float> mInputPeak[2];
+    RelaxedAtomic<float> mOutputPeak[2];
     RelaxedAtomic<int32_t> mBlockFrames;
     RelaxedAtomic<int32_t> mCurrentFrame;
     float mTickCountdown = 0.0f;

@@ -139,18 +139,13 @@ void TAudioIO::ProcessBlock(float* const* inputs, float* const* outputs, int inp
         // The output channels the host routes, so that a frame touches only those.
         int routedOutputs[kChannels];
         const int numRoutedOutputs = ListChannels(routedOut, routedOutputs);
-        float inMin[2] = {0.0f, 0.0f};
-        float inMax[2] = {0.0f, 0.0f};
+        ClearInputMeters();
         if (numRoutedInputs > 0 && mPlaying.Get() == 0 && mPlayerPaused.Get() == 0) {
             for (int r = 0; r < numRoutedInputs; ++r) {
                 const int k = routedInputs[r];
-                WidenRange(routedIn[k], frames, inMin[k & 1], inMax[k & 1]);
+                WidenRange(routedIn[k], frames, mInMin[k & 1], mInMax[k & 1]);
             }
         }
-        mInMinEven = inMin[0];
-        mInMinOdd = inMin[1];
-        mInMaxEven = inMax[0];
-        mInMaxOdd = inMax[1];
 
         TModuleMem* inputMem = mpInputModuleMem.load(std::memory_order_acquire);
         TModuleMem* outputMem = mpOutputModuleMem.load(std::memory_order_acquire);
@@ -211,12 +206,13 @@ void TAudioIO::ProcessBlock(float* const* inputs, float* const* outputs, int inp
             if (outputMem != nullptr && mRecorderStream) ServeDecksAfterChain(outputMem, routedOut, frame);
         }
 
+        // The meters get the whole block's peaks, the player's samples among the inputs.
+        for (int k = 0; k < 2; ++k)
+            mInputPeak[k] = std::max(-mInMin[k], mInMax[k]);
         float minEven = 0.0f, maxEven = 0.0f, minOdd = 0.0f, maxOdd = 0.0f;
         ScaleBuffersAndFindPeaks(routedOut, frames, minEven, maxEven, minOdd, maxOdd, mMasterGain);
-        mOutMinEven = minEven;
-        mOutMaxEven = maxEven;
-        mOutMinOdd = minOdd;
-        mOutMaxOdd = maxOdd;
+        mOutputPeak[0] = std::max(-minEven, maxEven);
+        mOutputPeak[1] = std::max(-minOdd, maxOdd);
         // The network clock steps, the send rings go out and received packets are scheduled.
         if (osc != nullptr) osc->tick(static_cast<std::uint32_t>(frames), rate);
         WriteRecordedBlock(routedOut, recordStart, recordEnd);
@@ -317,22 +313,6 @@ double TAudioIO::GetModuleCpuLoad(int32_t index) const {
         return 0.0;
     return chain->shownCycles[static_cast<std::size_t>(index)].load(std::memory_order_relaxed) * 100.0 *
            SampleRate() / mCyclesPerSecond;
-}
-
-float TAudioIO::GetInputPeakEven() const {
-    return std::max(-mInMinEven.Get(), mInMaxEven.Get());
-}
-
-float TAudioIO::GetInputPeakOdd() const {
-    return std::max(-mInMinOdd.Get(), mInMaxOdd.Get());
-}
-
-float TAudioIO::GetOutputPeakEven() const {
-    return std::max(-mOutMinEven.Get(), mOutMaxEven.Get());
-}
-
-float TAudioIO::GetOutputPeakOdd() const {
-    return std::max(-mOutMinOdd.Get(), mOutMaxOdd.Get());
 }
 
 void TAudioIO::DispatchMidiEvent(const EngineMidiEvent& event) {

@@ -173,7 +173,7 @@ TEST(BlockProcessing, OutputsCarryTheMasterGainAndTheLevelsAreMeasured) {
     // Without the output module every routed output is silent.
     e.host->Render(32, 32);
     EXPECT_EQ(e.host->Output(0)[31], 0.0f);
-    EXPECT_EQ(e.audio->GetOutputPeakEven(), 0.0f);
+    EXPECT_EQ(e.audio->GetOutputPeak1(), 0.0f);
 
     e.audio->SetOutputModule(output);
     e.audio->SetMasterGain(2.0f);
@@ -182,10 +182,10 @@ TEST(BlockProcessing, OutputsCarryTheMasterGainAndTheLevelsAreMeasured) {
     e.host->Render(32, 32);
     EXPECT_EQ(e.host->Output(0)[63], -0.5f);
     EXPECT_EQ(e.host->Output(1)[63], 1.5f);
-    EXPECT_EQ(e.audio->GetOutputPeakEven(), 0.5f);
-    EXPECT_EQ(e.audio->GetOutputPeakOdd(), 1.5f);
-    EXPECT_EQ(e.audio->GetInputPeakEven(), 0.125f);
-    EXPECT_EQ(e.audio->GetInputPeakOdd(), 0.5f);
+    EXPECT_EQ(e.audio->GetOutputPeak1(), 0.5f);
+    EXPECT_EQ(e.audio->GetOutputPeak2(), 1.5f);
+    EXPECT_EQ(e.audio->GetInputPeak1(), 0.125f);
+    EXPECT_EQ(e.audio->GetInputPeak2(), 0.5f);
 }
 
 TEST(BlockProcessing, TheHiddenInputModuleCarriesTheDeviceInputs) {

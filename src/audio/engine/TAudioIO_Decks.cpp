@@ -24,6 +24,7 @@
 #include "Files/FileManager_GP.h"
 #include "Files/FileTypeManager_GP.h"
 
+#include <algorithm>
 #include <new>
 #include <stdexcept>
 #include <thread>
@@ -89,10 +90,8 @@ void TAudioIO::WaitForDeckBlock(const char* line) const {
 }
 
 void TAudioIO::ClearInputMeters() {
-    mInMinEven = 0.0f;
-    mInMaxEven = 0.0f;
-    mInMinOdd = 0.0f;
-    mInMaxOdd = 0.0f;
+    for (int k = 0; k < 2; ++k)
+        mInMin[k] = mInMax[k] = 0.0f;
 }
 
 void TAudioIO::SilencePlayerOutputs() {
@@ -561,16 +560,12 @@ void TAudioIO::ServeDecksBeforeChain(TModuleMem* inputMem, int frame, int& start
         float sample = 0.0f;
         if (mPlayerStream->NextPlaybackSample(sample, position, 0)) {
             if (left != nullptr) *left = sample;
-            if (sample < mInMinEven.Get())
-                mInMinEven = sample;
-            else if (sample > mInMaxEven.Get())
-                mInMaxEven = sample;
+            mInMin[0] = std::min(mInMin[0], sample);
+            mInMax[0] = std::max(mInMax[0], sample);
             mPlayerStream->NextPlaybackSample(sample, position, 1);
             if (right != nullptr) *right = sample;
-            if (sample < mInMinOdd.Get())
-                mInMinOdd = sample;
-            else if (sample > mInMaxOdd.Get())
-                mInMaxOdd = sample;
+            mInMin[1] = std::min(mInMin[1], sample);
+            mInMax[1] = std::max(mInMax[1], sample);
             mPlayerPos.store(position + mPlayerRateRatio, std::memory_order_release);
         } else {
             ClearInputMeters();

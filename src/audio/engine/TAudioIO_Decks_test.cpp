@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -151,6 +152,57 @@ TEST(Decks, PlayerPlaysA48kHzFileLongerThanItsBuffersAtTheRightPitchAndRewindsAt
     d.Player(DeckCommand::kPlay, command);
     d.RenderPaced(1);
     EXPECT_EQ(d.e.host->Output(0).back(), RampSample(0, 0));
+}
+
+// What a reader of the input meter sees while a block runs (a module's routine reads it once a
+// frame, as the UI thread may at any moment).
+TAudioIO* gMeteredAudio = nullptr;
+float gSeenPeaks[512];
+int gSeen = 0;
+void ReadInputMeter(TModuleMem*) {
+    if (gSeen < 512) gSeenPeaks[gSeen++] = gMeteredAudio->GetInputPeak1();
+}
+
+// The meters read the peaks of the last whole block, published at its end: the player's samples
+// count as inputs 1 and 2 (wired here to outputs 1 and 2 unchanged), and a read during a block
+// sees the block before it, never a part of the running one.
+TEST(Decks, TheMetersShowThePeaksOfTheLastWholeBlockThePlayersSamplesAmongTheInputs) {
+    if (Fixture("x").empty())
+        GTEST_SKIP() << "TESSORN_AUDIO_FIXTURES is not set (the ctest fixture runs sox)";
+    DeckEngine d;
+    TSModul* reader = d.e.Enter(audiotest::kPlainType);
+    d.Audio().ReplaceModuleRoutine(*reader, &ReadInputMeter);
+    d.Audio().RequestRebuild(true);
+    gMeteredAudio = &d.Audio();
+    DeckCommand command;
+    command.file = TestFileName(Fixture("stream_ramp.wav"));
+    d.Player(DeckCommand::kChoosePlayFile, command);
+    d.Player(DeckCommand::kPlay, command);
+    constexpr int kBlock = 512;
+    float before = 0.0f;
+    for (int block = 0; block < 3; ++block) {
+        SCOPED_TRACE(block);
+        gSeen = 0;
+        d.RenderPaced(kBlock);
+        ASSERT_TRUE(d.Audio().IsPlayerPlaying());
+        ASSERT_EQ(gSeen, kBlock);
+        for (int i = 0; i < kBlock; ++i)
+            ASSERT_EQ(gSeenPeaks[i], before) << "read at frame " << i << " of the block";
+        float peaks[2] = {0.0f, 0.0f};
+        for (int k = 0; k < 2; ++k) {
+            const std::vector<float>& out = d.e.host->Output(k);
+            ASSERT_GE(out.size(), static_cast<std::size_t>(kBlock));
+            for (std::size_t i = out.size() - kBlock; i < out.size(); ++i)
+                peaks[k] = std::max(peaks[k], std::abs(out[i]));
+        }
+        EXPECT_GT(peaks[0], 0.0f);
+        EXPECT_EQ(d.Audio().GetInputPeak1(), peaks[0]);
+        EXPECT_EQ(d.Audio().GetInputPeak2(), peaks[1]);
+        EXPECT_EQ(d.Audio().GetOutputPeak1(), peaks[0]);
+        EXPECT_EQ(d.Audio().GetOutputPeak2(), peaks[1]);
+        before = peaks[0];
+    }
+    gMeteredAudio = nullptr;
 }
 
 TEST(Decks, PlayerCommandsFollowTheirStates) {

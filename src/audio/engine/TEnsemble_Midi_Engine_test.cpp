@@ -36,7 +36,7 @@ TEST_F(EnsembleMidiTest, SystemMessagesMoveTheClockOnlyWhenFollowingAnExternalCl
     ensemble.OnTimer(); // the toolbox shows the position at the timer's tick
     EXPECT_EQ(controller.calls, std::vector<std::string>{"UpdateToolbox"});
     // System messages do not count as received channel messages.
-    EXPECT_FALSE(ensemble.TakeMidiReceived());
+    EXPECT_FALSE(ensemble.TakeMidiActivity());
     audio->SetExternalSync(false);
 }
 
@@ -109,7 +109,7 @@ TEST_F(EnsembleMidiTest, DeviceSystemMessagesAreHandledOnceAndTransportRefreshes
             EXPECT_EQ(controller.calls, sync && c.refreshes ? refreshed : std::vector<std::string>{});
         }
     }
-    EXPECT_FALSE(ensemble.TakeMidiReceived());
+    EXPECT_FALSE(ensemble.TakeMidiActivity());
     engine.SetExternalSync(false);
 }
 

@@ -415,6 +415,10 @@ void RunWaveLoopBenchmark();
 void RunBrowserBenchmarks();
 // The snapshot window (src/gui/Forms/Snapshots, which adds it to this program).
 void RunSnapshotBenchmarks();
+#ifdef TESSORN_BENCH_TOOLBOX
+// The toolbox (src/gui/Forms/Toolbars, a Windows library, which adds it to this program).
+void RunToolboxBenchmark();
+#endif
 
 int main() {
     QX::GP::Region::initPool();
@@ -432,6 +436,9 @@ int main() {
     RunWaveLoopBenchmark();
     RunBrowserBenchmarks();
     RunSnapshotBenchmarks();
+#ifdef TESSORN_BENCH_TOOLBOX
+    RunToolboxBenchmark();
+#endif
     constexpr int kBoxes = 100, kPasses = 1000;
     std::printf("layout pass over %d instrument boxes: %.4f ms (goal under 5 ms)\n", kBoxes,
                 LayoutPasses(kBoxes, kPasses));

@@ -349,7 +349,7 @@ public:
     // The offset of a key in the keyboard layout, -1 when the key plays no note.
     static int32_t QwertyOffset(int32_t code);
     // The MIDI received mark, cleared.
-    bool TakeMidiReceived() { return mMidiReceived.exchange(0, std::memory_order_acq_rel) != 0; }
+    bool TakeMidiActivity() { return mMidiReceived.exchange(0, std::memory_order_acq_rel) != 0; }
 
     // MIDI output. Port -1: every port of the output port list; port 0 or more: that port; below
     // -1: nothing.

@@ -150,8 +150,8 @@ TEST_F(EnsembleMidiTest, ChannelMessagesReachTheListenersAsTheInstrumentSettings
         }
         EXPECT_EQ(gHeard, s.heard);
     }
-    EXPECT_TRUE(ensemble.TakeMidiReceived());
-    EXPECT_FALSE(ensemble.TakeMidiReceived());
+    EXPECT_TRUE(ensemble.TakeMidiActivity());
+    EXPECT_FALSE(ensemble.TakeMidiActivity());
 }
 
 TEST_F(EnsembleMidiTest, AllNotesOffAndPedalsActOnTheVoices) {

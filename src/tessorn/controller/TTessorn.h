@@ -298,7 +298,8 @@ public:
     // How module boxes show a measured load: relative to their structure's load (on) or as is.
     void ToggleCpuDisplay() { mCpuDisplayRelative = !mCpuDisplayRelative; }
     bool IsCpuDisplayRelative() const { return mCpuDisplayRelative; }
-    void ToggleHints();
+    // The hints flag switched, stored as "ShowHints"; the toolbox follows.
+    void ToggleShowHints();
     bool IsHintsOn() const { return mShowHints != 0; }
     void TogglePropertiesWindow();
     // The map editor's command and its window's close request: as OnShowMapEditor.
@@ -319,7 +320,7 @@ public:
     // Commands
 
     // The panel lock of the ensemble; the toolbox and the properties follow.
-    void ToggleProtection();
+    void TogglePanelLock();
     bool IsProtected() const;
     // The ensemble's automatic-layout word, inverted directly (outside the undo history).
     void ToggleAutomaticLayout();
@@ -560,7 +561,7 @@ public:
     bool IsRecorderWindowOpen() const;
     void TogglePlayer();
     void ToggleRecorder();
-    void ShowBrowserWindow();
+    void ShowBrowser();
     void HideBrowserWindow();
     void ShowSnapshotWindow();
     void HideSnapshotWindow();

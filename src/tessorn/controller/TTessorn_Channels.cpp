@@ -135,7 +135,7 @@ void TTessorn::ToggleRecorder() {
     ShowIfAny(mRecorderbox, !IsRecorderWindowOpen());
 }
 
-void TTessorn::ShowBrowserWindow() {
+void TTessorn::ShowBrowser() {
     if (mBrowser != nullptr) mBrowser->ShowWindow();
 }
 

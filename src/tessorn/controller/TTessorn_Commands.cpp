@@ -176,7 +176,7 @@ std::span<const TessornCommand> TTessorn::CommandTable() {
             kCmdMidiLearn, [](T& c, int32_t) { c.ToggleMidiLearn(); }, nullptr,
             [](T& c, int32_t) { return c.IsMidiLearnOn(); }),
         Command(
-            kCmdProtected, [](T& c, int32_t) { c.ToggleProtection(); }, nullptr,
+            kCmdProtected, [](T& c, int32_t) { c.TogglePanelLock(); }, nullptr,
             [](T& c, int32_t) { return c.IsProtected(); }),
         Command(
             kCmdAutomaticLayout, [](T& c, int32_t) { c.ToggleAutomaticLayout(); }, nullptr,
@@ -228,10 +228,10 @@ std::span<const TessornCommand> TTessorn::CommandTable() {
         Command(kCmdToolbox, [](T& c, int32_t) { c.ToggleToolbox(); }),
         Command(kCmdPlayerWindow, [](T& c, int32_t) { c.TogglePlayer(); }),
         Command(kCmdRecorderWindow, [](T& c, int32_t) { c.ToggleRecorder(); }),
-        Command(kCmdHints, [](T& c, int32_t) { c.ToggleHints(); }),
+        Command(kCmdHints, [](T& c, int32_t) { c.ToggleShowHints(); }),
         Command(kCmdPropertiesWindow, [](T& c, int32_t) { c.TogglePropertiesWindow(); }),
         Command(kCmdMapEditor, [](T& c, int32_t) { c.ToggleMapEditorWindow(); }),
-        Command(kCmdBrowser, [](T& c, int32_t) { c.ShowBrowserWindow(); }),
+        Command(kCmdBrowser, [](T& c, int32_t) { c.ShowBrowser(); }),
         Command(kCmdSnapshots, [](T& c, int32_t) { c.ShowSnapshotWindow(); }),
         Command(kCmdResetToolWindowPositions, [](T& c, int32_t) { c.ResetToolWindowPositions(); }),
         Command(kCmdCloseAllPanels, [](T& c, int32_t) { c.CloseAllPanels(); }),
@@ -382,7 +382,7 @@ void TTessorn::ToggleStopAudio() {
     UpdateToolbox();
 }
 
-void TTessorn::ToggleProtection() {
+void TTessorn::TogglePanelLock() {
     if (mpAttachedEnsemble == nullptr) return;
     mpAttachedEnsemble->SetPanelLocked(!mpAttachedEnsemble->IsPanelLocked());
     UpdateToolbox();
@@ -524,7 +524,7 @@ bool TTessorn::IsShowSortingOn() const {
     return mpAttachedEnsemble != nullptr && mShowSorting != 0;
 }
 
-void TTessorn::ToggleHints() {
+void TTessorn::ToggleShowHints() {
     mShowHints = mShowHints != 0 ? 0 : 1;
     SetSettingInt("ShowHints", mShowHints);
     UpdateToolbox();

@@ -327,8 +327,8 @@ void ToolboxForm::UpdateMeters() {
     const bool running = mController.IsAudioRunning() && audio != nullptr;
     ShowToggleState(mAudio, running);
     if (running) {
-        const float peaks[4] = {audio->GetInputPeakEven(), audio->GetInputPeakOdd(),
-                                audio->GetOutputPeakEven(), audio->GetOutputPeakOdd()};
+        const float peaks[4] = {audio->GetInputPeak1(), audio->GetInputPeak2(), audio->GetOutputPeak1(),
+                                audio->GetOutputPeak2()};
         for (size_t i = 0; i < 4; ++i)
             if (mMeters[i] != nullptr)
                 mMeters[i]->setLevel(static_cast<uint32_t>(ToolboxLevelIndex(peaks[i])));
@@ -349,7 +349,7 @@ void ToolboxForm::UpdateMeters() {
         if (mCpu != nullptr) mCpu->setText("Off");
     }
     TEnsemble* ensemble = mController.GetAttachedEnsemble();
-    if (ensemble != nullptr && ensemble->TakeMidiReceived()) mMidiLampCountdown = kMidiLampTicks;
+    if (ensemble != nullptr && ensemble->TakeMidiActivity()) mMidiLampCountdown = kMidiLampTicks;
     ShowToggleState(mMidiLamp, mMidiLampCountdown > 0);
     if (mMidiLampCountdown > 0) --mMidiLampCountdown;
     ShowToggleState(mMidiLearn, mController.IsMidiLearnOn());
@@ -408,11 +408,11 @@ bool ToolboxForm::controlChanged(int32_t controlId, int32_t code, void* data) {
         if (top != nullptr) TSModul::OpenStructure(*top, 0);
         return true;
     case kHints:
-        mController.ToggleHints();
+        mController.ToggleShowHints();
         UpdateDisplay();
         return true;
     case kPanelLock:
-        mController.ToggleProtection();
+        mController.TogglePanelLock();
         return true;
     case kMidiLearn:
         mController.ToggleMidiLearn();
@@ -432,7 +432,7 @@ bool ToolboxForm::controlChanged(int32_t controlId, int32_t code, void* data) {
         if (top != nullptr) TSModul::OpenPanel(*top, 0);
         return true;
     case kBrowser:
-        mController.ShowBrowserWindow();
+        mController.ShowBrowser();
         return true;
     case kSave: {
         const auto* event = static_cast<const QX::KGL::SwitchEvent*>(data);

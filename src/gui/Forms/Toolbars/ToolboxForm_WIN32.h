@@ -3,8 +3,8 @@
 // rate, the clock and tempo, the MIDI lamp and MIDI learn, panel lock and hints, and the switches
 // that open the top structure, its panel and the browser). It is form 1 in a child window that the
 // main window keeps as its tool bar. When the main window is narrower than the bar, groups of
-// controls are hidden by a fixed priority. UI thread only; the meters read the values the audio
-// thread writes (relaxed atomics of the audio controller).
+// controls are hidden by a fixed priority. UI thread only; the meters read the peaks of the last
+// whole block and the loads that the audio thread publishes (one relaxed word each, no lock).
 #pragma once
 
 #include "ControllerWindows.h"

@@ -4,7 +4,13 @@
 
 #include "Init_KGL.h"
 #include "KglGuiTest_WIN32_test.h"
+#include "LevelMonitorControl_KGL.h"
+#include "OfflineEngineHost.h"
 #include "ResourceManager_KGL.h"
+#include "RunningBridge_test.h"
+#include "SwitchControl_KGL.h"
+#include "TAudioIO.h"
+#include "TEnsemble.h"
 #include "TTessorn.h"
 #include "ToolboxForm_WIN32.h"
 #include "ValueEditControl_KGL.h"
@@ -14,6 +20,7 @@
 #include <cmath>
 #include <limits>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -122,6 +129,109 @@ TEST_F(ToolboxLayout, WithoutAudioTheMetersRestAndTheCpuFieldReadsOff) {
     EXPECT_EQ(form->CpuText(), "Off");
     form->UpdateDisplay();
     EXPECT_TRUE(form->getControl(ToolboxForm::kMidiLearn)->isVisible()) << "the panel is not locked";
+}
+
+// The toolbox of a controller with an ensemble and its audio controller.
+class ToolboxOfEnsemble : public ToolboxLayout {
+protected:
+    void SetUp() override {
+        ToolboxLayout::SetUp();
+        if (!Ready()) return;
+        ASSERT_TRUE(controller.CreateEnsemble());
+        ensemble = controller.GetAttachedEnsemble();
+        ASSERT_NE(ensemble, nullptr);
+        audio = &TAudioIO::AttachNew(*ensemble);
+    }
+    bool LampLit(const ToolboxForm& form) const {
+        const auto* lamp =
+            dynamic_cast<const QX::KGL::SwitchControl*>(form.getControl(ToolboxForm::kMidiLamp));
+        return lamp != nullptr && lamp->getValue() != 0;
+    }
+
+    TEnsemble* ensemble = nullptr;
+    TAudioIO* audio = nullptr;
+};
+
+TEST_F(ToolboxOfEnsemble, WhileAudioRunsTheMetersShowTheLastBlocksPeaksAndTheCpuFieldTheLoad) {
+    if (!Ready()) return;
+    auto form = Load();
+    RunningBridge bridge;
+    controller.SetAudioBridge(&bridge);
+    {
+        // Input 1 at full scale, input 2 once beyond it (a negative peak); nothing reaches the outputs.
+        OfflineEngineHost host(*audio, 2, 2);
+        std::vector<float> second(64, 0.25f);
+        second[10] = -1.5f;
+        host.SetInput(0, std::vector<float>(64, 1.0f));
+        host.SetInput(1, second);
+        host.RenderBlock(64);
+        const struct {
+            double load;
+            const char* text;
+        } loads[] = {{99.0, "99.0 %"}, {99.1, "Over"}, {12.0, "0.0 %"}};
+        for (const auto& c : loads) {
+            SCOPED_TRACE(c.load);
+            bridge.load = c.load;
+            form->UpdateMeters();
+            EXPECT_EQ(form->CpuText(), c.text);
+            const auto* audioSwitch =
+                dynamic_cast<const QX::KGL::SwitchControl*>(form->getControl(ToolboxForm::kAudio));
+            ASSERT_NE(audioSwitch, nullptr);
+            EXPECT_NE(audioSwitch->getValue(), 0);
+            const int32_t ids[4] = {ToolboxForm::kMeterIn1, ToolboxForm::kMeterIn2, ToolboxForm::kMeterOut1,
+                                    ToolboxForm::kMeterOut2};
+            const uint32_t levels[4] = {26, 27, 0, 0};
+            for (size_t i = 0; i < 4; ++i) {
+                const auto* meter =
+                    dynamic_cast<const QX::KGL::LevelMonitorControl*>(form->getControl(ids[i]));
+                ASSERT_NE(meter, nullptr);
+                EXPECT_EQ(meter->getLevel(), levels[i]) << "meter " << ids[i];
+            }
+        }
+    }
+    controller.SetAudioBridge(nullptr);
+    form->UpdateMeters();
+    EXPECT_EQ(form->CpuText(), "Off");
+}
+
+TEST_F(ToolboxOfEnsemble, OneMidiEventLightsTheLampForFiveMeterRefreshes) {
+    if (!Ready()) return;
+    auto form = Load();
+    form->UpdateMeters();
+    EXPECT_FALSE(LampLit(*form));
+    // A note-on on channel 1, as the engine hands it to the ensemble.
+    ensemble->DispatchMidiEvent(0, 1, 0, 60, 100);
+    for (int32_t tick = 1; tick <= ToolboxForm::kMidiLampTicks + 2; ++tick) {
+        form->UpdateMeters();
+        EXPECT_EQ(LampLit(*form), tick <= 5) << "refresh " << tick;
+    }
+    // A second event lights it again, for five refreshes counted from there.
+    ensemble->DispatchMidiEvent(0, 1, 0, 62, 100);
+    form->UpdateMeters();
+    EXPECT_TRUE(LampLit(*form));
+}
+
+TEST_F(ToolboxOfEnsemble, TheTempoFieldTakesTemposAbove0UpTo500AndShowsTheTempoAgainOtherwise) {
+    if (!Ready()) return;
+    auto form = Load();
+    auto* field = dynamic_cast<QX::KGL::ValueEditControl*>(form->getControl(ToolboxForm::kTempo));
+    ASSERT_NE(field, nullptr);
+    audio->SetTempo(120.0f);
+    form->UpdateDisplay();
+    const struct {
+        float typed, tempo;
+    } cases[] = {{0.0f, 120.0f},   {600.0f, 120.0f}, {-3.0f, 120.0f}, {500.5f, 120.0f},
+                 {500.0f, 500.0f}, {0.5f, 0.5f},     {140.0f, 140.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const float before = audio->GetTempo();
+        // Entered by the user: the field tells its listener, the toolbox.
+        field->setValue(c.typed, true, 0, nullptr, true);
+        EXPECT_EQ(audio->GetTempo(), c.tempo);
+        if (c.tempo == before) {
+            EXPECT_EQ(field->getValue(), before) << "the field still shows the refused tempo";
+        }
+    }
 }
 
 } // namespace
