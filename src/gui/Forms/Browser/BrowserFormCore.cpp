@@ -643,12 +643,13 @@ void BrowserFormCore::FillSnapshotFileList(const Node* node) {
 }
 
 void BrowserFormCore::FillChildrenList(TSModul& structure) {
+    // Several rows: the rows of selected modules are selected as they are added.
+    mpList->setSelectionMode(2);
     if (AddChildrenRows(structure) == 0) {
         SetColumns({"", "", "", "", ""}, {-1, -1, -1, -1, -1});
         return;
     }
     SetColumns({"", "Name", "", "", ""}, {16, mNameColumnWidth, -1, -1, -1});
-    mpList->setSelectionMode(2);
     mpList->sortDirections[1] = mSort.nameDirection;
     mpList->sortByColumn(1);
 }

@@ -16,6 +16,7 @@
 #include "TInPort.h"
 #include "TInstr.h"
 #include "TOutPort.h"
+#include "TRecordBuffer.h"
 #include "TSModul.h"
 #include "UndoManager.h"
 #include "WireCommands.h"
@@ -109,7 +110,7 @@ TEST_F(BrowserLists, TheStructTabShowsSampleHoldersAndASamplersMap) {
     TSModul* two = Named(keys, MT_Sampler, "Two");
     Named(keys, MT_Sampler, "Empty");
     Named(keys, MT_Constant, "Level");
-    Named(keys, MT_Macro, "Filter");
+    TSModul* filter = Named(keys, MT_Macro, "Filter");
     ASSERT_NE(SampleMapOf(*one)->AddSamples(folder.Wav("solo.wav", 10), 0, 127, 0, 127, 60), nullptr);
     ASSERT_NE(SampleMapOf(*two)->AddSamples(folder.Wav("b.wav", 10), 0, 59, 0, 127, 30), nullptr);
     ASSERT_NE(SampleMapOf(*two)->AddSamples(folder.Wav("A.wav", 10), 60, 127, 0, 127, 90), nullptr);
@@ -140,6 +141,30 @@ TEST_F(BrowserLists, TheStructTabShowsSampleHoldersAndASamplersMap) {
     EXPECT_EQ(Column(2), (std::vector<std::string>{" 60", "  0"}));
     EXPECT_EQ(Column(3), (std::vector<std::string>{"127", " 59"}));
     EXPECT_EQ(List().getRow(0)->icon, 12);
+    // Back on the instrument (after the map's list, which selects nothing): the selected macro's
+    // row is selected.
+    filter->Select();
+    Select(keysNode);
+    ASSERT_EQ(Column(1), (std::vector<std::string>{"Filter"}));
+    EXPECT_TRUE(List().getRow(0)->selected);
+
+    // A tape deck with audio: its node and its one-row list of the tape's file.
+    TSModul* deck = Named(keys, MT_Tapedeck1Ch, "Deck");
+    ASSERT_NE(TapeDeckOf(*deck), nullptr);
+    TapeDeckOf(*deck)->Load(folder.Wav("take.wav", 300));
+    ASSERT_TRUE(deck->HasSampleData());
+    Tab(BrowserFormCore::kStructSwitch);
+    Tab(BrowserFormCore::kStructSwitch);
+    keysNode = Child(Root(0), "Keys");
+    Expand(keysNode);
+    ASSERT_NE(Child(keysNode, "Deck"), nullptr);
+    EXPECT_EQ(Child(keysNode, "Deck")->icon, 12);
+    Select(Child(keysNode, "Deck"));
+    EXPECT_EQ(List().titles[1], "Name");
+    EXPECT_EQ(List().titles[2], "Samples");
+    EXPECT_EQ(List().widths[3], -1);
+    EXPECT_EQ(Column(1), (std::vector<std::string>{"take.wav"}));
+    EXPECT_EQ(Column(2), (std::vector<std::string>{"     300"}));
 
     // A stored snapshot gives the instrument its "Snapshots" node.
     ASSERT_NE(OwningInstrument(*keys), nullptr);

@@ -91,8 +91,9 @@ void RunBrowserBenchmarks() {
             core.BuildDisksTab();
             times.push_back(browser_bench::Since(start, 1));
         }
-        std::printf("browser: a folder of %d files listed: %.1f ms (best %.1f ms; goal under 200 ms), %d rows\n",
-                    kFiles, browser_bench::Mean(times), browser_bench::Best(times), core.GetList()->getRowCount());
+        std::printf(
+            "browser: a folder of %d files listed: %.1f ms (best %.1f ms; goal under 200 ms), %d rows\n",
+            kFiles, browser_bench::Mean(times), browser_bench::Best(times), core.GetList()->getRowCount());
     }
     fs::remove_all(folder);
     {
