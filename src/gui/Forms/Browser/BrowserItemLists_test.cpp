@@ -41,7 +41,9 @@ protected:
         if (const char* folder = std::getenv("TESSORN_KGL_RESOURCES")) QX::KGL::SetResourceFolder(folder);
         ASSERT_TRUE(resources.open(0, 0));
         startedTypes = !QX::GP::FileTypeManager::isStarted();
-        if (startedTypes) ASSERT_TRUE(QX::GP::FileTypeManager::init());
+        if (startedTypes) {
+            ASSERT_TRUE(QX::GP::FileTypeManager::init());
+        }
         core = std::make_unique<BrowserFormCore>(nullptr, *form);
         form->setResourceManager(&resources);
         ASSERT_TRUE(form->loadFromResource(BrowserFormCore::kFormId));
