@@ -118,6 +118,7 @@ public:
     bool hitTest(int32_t x, int32_t y, int32_t& row, int32_t& column, bool& header, bool& icon) const;
 
     void setSelectionMode(uint32_t mode) { mSelectionMode = mode; }
+    uint32_t getSelectionMode() const { return mSelectionMode; }
     void setGridLines(bool on) { mGridLines = on; }
     void setHighlightBehindText(bool on) { mHighlightBehindText = on; }
     void setSortByHeaderClick(bool on) { mSortByHeaderClick = on; }

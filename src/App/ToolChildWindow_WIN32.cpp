@@ -3,6 +3,7 @@
 #include "AppModule_UIA.h"
 #include "DragDropFormats.h"
 #include "Events_UIA.h"
+#include "InstrumentLibrary.h"
 #include "TEnsemble.h"
 #include "TTessorn.h"
 #include "ToolWindowProperties.h"
@@ -106,6 +107,9 @@ BrowserMainForm::BrowserMainForm(TTessorn& controller)
     BrowserTreeControl::RegisterControls();
     BrowserFormCore::SetDragFormats(gFileDropFormat, gModuleDragFormat);
     mContent.SetHostWindow([this]() -> QX::UIA::WindowBase* { return GetChildWindow(); });
+    mContent.SetShownTest([this] { return IsChildShown(); });
+    // The library folders read again: every shown browser shows them anew.
+    SetLibraryRebuiltListener(&BrowserFormCore::RefreshAllBrowsers);
     if (controller.GetResourceManager() != nullptr) loadFromResource(BrowserFormCore::kFormId);
     mContent.LoadProperty();
 }

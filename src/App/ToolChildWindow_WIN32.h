@@ -124,12 +124,12 @@ public:
     void SetPlacementStored() override { mContent.SetClosing(); }
     void Close() override;
     void StorePlacement(ScreenSetPlacements::ToolSet& set) override;
-    void ModuleSelected(TSModul*) override {}
-    void ModuleDeselected(TSModul*) override {}
-    void ModuleRenamed(TSModul*) override { mContent.RefreshStructureTab(); }
+    void ModuleSelected(TSModul* module) override { mContent.NotifyModuleSelected(module); }
+    void ModuleDeselected(TSModul* module) override { mContent.NotifyModuleDeselected(module); }
+    void ModuleRenamed(TSModul* module) override { mContent.NotifyModuleRenamed(module); }
     void StructureChanged(TSModul*) override { mContent.RefreshStructureTab(); }
-    void InPortRenamed(TInPort*) override {}
-    void OutPortRenamed(TOutPort*) override {}
+    void InPortRenamed(TInPort* port) override { mContent.NotifyInPortRenamed(port); }
+    void OutPortRenamed(TOutPort* port) override { mContent.NotifyOutPortRenamed(port); }
 
     // The Edit menu's structure commands and the Delete key go to the Struct tab first.
     int handleEvent(int code, void* record) override;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "BackBufferDump_KGL.h"
+#include "GalleryPng_test.h"
 #include "GuiTest_WIN32.h"
 #include "RunningProgram_WIN32_test.h"
 

@@ -70,6 +70,8 @@ void ScanLibraryFolder(InstrumentMenuNode& node, const QX::GP::FileName& folder,
 
 namespace {
 
+void (*gLibraryRebuilt)() = nullptr;
+
 bool RebuildLibrary(InstrumentMenuNode& root, const std::string& folder, const char* setting,
                     const char* extension, int32_t firstId, int32_t lastId) {
     root.DeleteChildren();
@@ -89,11 +91,19 @@ bool RebuildLibrary(InstrumentMenuNode& root, const std::string& folder, const c
 } // namespace
 
 bool RebuildInstrumentLibrary(const std::string& folder) {
-    return RebuildLibrary(InstrumentLibraryRoot(), folder, "InstrDir", "ism", kFirstInstrumentCommand,
-                          kLastInstrumentCommand);
+    const bool rebuilt = RebuildLibrary(InstrumentLibraryRoot(), folder, "InstrDir", "ism",
+                                        kFirstInstrumentCommand, kLastInstrumentCommand);
+    if (gLibraryRebuilt != nullptr) gLibraryRebuilt();
+    return rebuilt;
 }
 
 bool RebuildMacroLibrary(const std::string& folder) {
-    return RebuildLibrary(MacroLibraryRoot(), folder, "MacroDir", "mdl", kFirstMacroCommand,
-                          kLastMacroCommand);
+    const bool rebuilt =
+        RebuildLibrary(MacroLibraryRoot(), folder, "MacroDir", "mdl", kFirstMacroCommand, kLastMacroCommand);
+    if (gLibraryRebuilt != nullptr) gLibraryRebuilt();
+    return rebuilt;
+}
+
+void SetLibraryRebuiltListener(void (*listener)()) {
+    gLibraryRebuilt = listener;
 }

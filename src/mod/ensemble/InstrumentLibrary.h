@@ -70,3 +70,5 @@ void ScanLibraryFolder(InstrumentMenuNode& node, const QX::GP::FileName& folder,
 // given) for instrument (macro) files. True.
 bool RebuildInstrumentLibrary(const std::string& folder);
 bool RebuildMacroLibrary(const std::string& folder);
+// Called after every rebuild of either tree (null: nobody); the browsers show the folders again.
+void SetLibraryRebuiltListener(void (*listener)());

@@ -84,6 +84,9 @@ public:
     const TInPortData* GetPortData() const;
     // The definition port's kind follows the connection.
     bool IsVariableKind() const;
+    // The port's definition marks it variable: its audio or event nature is decided by the
+    // structure (what the browser's wiring lists ask before they trust the port's own kind).
+    bool HasDefinitionFlag() const { return IsVariableKind(); }
     // The kind follows the connection: a variable definition port, or a port of a macro or an
     // instrument.
     bool FollowsConnection() const;

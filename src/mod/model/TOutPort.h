@@ -56,6 +56,12 @@ public:
     bool IsFull() const { return mNumConnections >= kMaxConnections; }
     int GetNumConnections() const { return mNumConnections; }
     TInPort* GetConnection(int i) const { return i >= 0 && i < mNumConnections ? mppInPort[i] : nullptr; }
+    // Whether the input is among this output's connections.
+    bool IsConnectedTo(const TInPort* input) const {
+        for (int i = 0; i < mNumConnections; ++i)
+            if (mppInPort[i] == input) return true;
+        return false;
+    }
     Wire* GetWire(int i) const { return i >= 0 && i < mNumConnections ? mppWire[i] : nullptr; }
 
     // ConnectFrom of the input without its polyphony check; 1 when refused, else 0.
@@ -88,6 +94,8 @@ public:
     const OPDefinition* GetDefinition() const;
     const TOutPortData* GetPortData() const;
     bool IsVariableKind() const;
+    // As for inputs: the definition marks the port variable.
+    bool HasDefinitionFlag() const { return IsVariableKind(); }
     // A variable definition port or a port of a macro or an instrument.
     bool FollowsConnection() const;
     // For ports that follow the connection: the resolved signal kind of the module, or of the Out

@@ -960,6 +960,9 @@ public:
     // B and C all answer whether sample data is present (a sampler's map is not empty).
     bool CanEditTapeA() const;
     bool CanEditTapeB() const;
+    // Whether the module holds audio: a tape deck whose tape holds data, a sampler whose map is not
+    // empty.
+    bool HasSampleData() const;
     bool CanEditTapeC() const;
     // What the waveform displays show of a sample player or tape deck, in samples (frames): the
     // loop start and end (false, both 0, when the module has no loop), the playback position and

@@ -21,11 +21,6 @@
 
 namespace {
 
-// Samplers and the other sample players: the map holds at least one entry.
-bool HasSampleData(const TSModul& module) {
-    return module.IsSampler() && module.mpSampleMap != nullptr && !module.mpSampleMap->IsEmpty();
-}
-
 // A deck's tape that is there and free: no recording, no disk job.
 const TRecordBuffer* FreeTape(const TSModul& module) {
     if (module.mpRecordBuffer == nullptr || samplefiles::TapeJobPending(module)) return nullptr;
@@ -46,19 +41,25 @@ bool ReadLastGrain(const TSModul& module, double& delay, double& span) {
 
 } // namespace
 
+bool TSModul::HasSampleData() const {
+    if (IsTapeDeckType(mType)) return mpRecordBuffer != nullptr && mpRecordBuffer->HasData();
+    // Samplers and the other sample players: the map holds at least one entry.
+    return IsSampler() && mpSampleMap != nullptr && !mpSampleMap->IsEmpty();
+}
+
 bool TSModul::CanEditTapeA() const {
-    if (!IsTapeDeckType(mType)) return HasSampleData(*this);
+    if (!IsTapeDeckType(mType)) return HasSampleData();
     return FreeTape(*this) != nullptr;
 }
 
 bool TSModul::CanEditTapeB() const {
-    if (!IsTapeDeckType(mType)) return HasSampleData(*this);
+    if (!IsTapeDeckType(mType)) return HasSampleData();
     const TRecordBuffer* tape = FreeTape(*this);
     return tape != nullptr && tape->HasData();
 }
 
 bool TSModul::CanEditTapeC() const {
-    if (!IsTapeDeckType(mType)) return HasSampleData(*this);
+    if (!IsTapeDeckType(mType)) return HasSampleData();
     // In disk mode the data lives in the file already; without data there is nothing to write.
     const TRecordBuffer* tape = FreeTape(*this);
     return tape != nullptr && !tape->IsDiskMode() && tape->HasFileName() && tape->HasData();

@@ -38,35 +38,8 @@ constexpr char kSeparator = '\\';
 constexpr char kSeparator = '/';
 #endif
 
-// The file kinds a folder's list shows, by extension.
-constexpr const char* kListedExtensions[] = {"ssf", "ens", "ism",  "mdl", "qtf", "map",
-                                             "wav", "aif", "aiff", "sd2", "mid", "midi"};
-
 QX::UIA::DragDropFormat gFileDragFormat = QX::UIA::kFileNameDragFormat;
 QX::UIA::DragDropFormat gStructureDragFormat = 0;
-
-// The copy of the Insert menu that the Modules tab shows, shared by all browsers.
-std::vector<MenuEntry> gInsertMenuTree;
-
-// The menu text without the mnemonic marks.
-std::string PlainText(const std::string& text) {
-    std::string plain;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '&' && i + 1 < text.size() && text[i + 1] != '&') continue;
-        plain += text[i];
-    }
-    return plain;
-}
-
-bool HasSubgroups(const MenuEntry& entry) {
-    return std::any_of(entry.items.begin(), entry.items.end(),
-                       [](const MenuEntry& e) { return e.kind == MenuEntry::kSubMenu; });
-}
-
-bool IsListedExtension(const std::string& extension) {
-    return std::any_of(std::begin(kListedExtensions), std::end(kListedExtensions),
-                       [&](const char* listed) { return extension == listed; });
-}
 
 // An entry of a folder: its last element, its extension in lower case without the dot, and
 // whether it is a folder.
@@ -117,35 +90,14 @@ int32_t VolumeItemKind(int32_t type) {
     }
 }
 
-// The top-level modules whose ports the Wiring tab shows.
-constexpr int32_t kListedModuleTypes[] = {MT_Instrument, MT_AudioIn, MT_AudioOut};
-
-bool IsListedModuleType(int32_t type) {
-    return std::find(std::begin(kListedModuleTypes), std::end(kListedModuleTypes), type) !=
-           std::end(kListedModuleTypes);
-}
-
-int32_t WiringIcon(int32_t type) {
-    if (type == MT_AudioIn) return 21;
-    return type == MT_AudioOut ? 22 : 8;
-}
-
-std::vector<TSModul*> ListedModules(TSModul* top) {
-    std::vector<TSModul*> modules;
-    if (top == nullptr) return modules;
-    for (int32_t i = 0; i < ChildCountOf(*top); ++i)
-        if (TSModul* child = ChildOf(*top, i); child != nullptr && IsListedModuleType(ModuleTypeOf(*child)))
-            modules.push_back(child);
-    return modules;
-}
-
 bool IsWired(const TOutPort& output, const TInPort* input) {
-    for (int i = 0; i < output.GetNumConnections(); ++i)
-        if (output.GetConnection(i) == input) return true;
-    return false;
+    return output.IsConnectedTo(input);
 }
 
 } // namespace
+
+// The copy of the Insert menu that the Modules tab shows, shared by all browsers.
+std::vector<MenuEntry> gInsertMenuTree;
 
 BrowserFormCore::BrowserFormCore(TTessorn* controller, QX::KGL::Form& form)
     : mpController(controller), mForm(form), mSort(browser::ReadSortSettings()),
@@ -376,47 +328,16 @@ void BrowserFormCore::BuildStructTab() {
     mCurrentTab = kStructSwitch;
     ClearTreeAndList();
     mpStructureNode = mpTree->AddItemNode(mpTree->getRoot(), "Structure", false);
-    TSModul* top = TopModule();
-    if (mpStructureNode != nullptr && top != nullptr) {
-        mpStructureNode->text = ModuleName(*top);
-        mpStructureNode->icon = mpStructureNode->openIcon = 7;
-        BrowserTreeControl::ItemOf(mpStructureNode)->SetObject(kModuleItem, top);
-        mpStructureNode->expanded = true;
-        AddSnapshotsNode(*top, mpStructureNode);
-        AddModuleChildren(*top, mpStructureNode);
-    }
+    SetStructureRoot();
     UseStructPath();
     RestoreOpenPath();
     mForm.setNeedsRedraw();
 }
 
-void BrowserFormCore::AddModuleChildren(TSModul& structure, Node* node) {
-    for (int32_t i = 0; i < ChildCountOf(structure); ++i) {
-        TSModul* child = ChildOf(structure, i);
-        if (child == nullptr) continue;
-        const int32_t type = ModuleTypeOf(*child);
-        if (!IsStructureType(type)) continue;
-        Node* added = mpTree->AddItemNode(node, ModuleName(*child), false);
-        if (added == nullptr) continue;
-        added->icon = added->openIcon = type == MT_Instrument ? 8 : 9;
-        BrowserTreeControl::ItemOf(added)->SetObject(kModuleItem, child);
-    }
-}
-
 void BrowserFormCore::BuildModulesTab() {
     mCurrentTab = kModulesSwitch;
     ClearTreeAndList();
-    if (gInsertMenuTree.empty()) {
-        int32_t popupId = 0;
-        RecordInsertMenu(InsertModuleMenuEntries(popupId));
-    }
-    for (MenuEntry& entry : gInsertMenuTree) {
-        if (entry.kind != MenuEntry::kSubMenu) continue;
-        Node* root = mpTree->AddItemNode(mpTree->getRoot(), PlainText(entry.text), false);
-        if (root == nullptr) continue;
-        BrowserTreeControl::ItemOf(root)->SetObject(kCatalogueItem, &entry);
-        root->icon = root->openIcon = HasSubgroups(entry) ? 19 : 18;
-    }
+    AddCatalogueRoots();
     UseModulesPath();
     RestoreOpenPath();
     mForm.setNeedsRedraw();
@@ -444,88 +365,6 @@ TSModul* BrowserFormCore::TopModule() const {
     if (mpTopStructure != nullptr) return mpTopStructure;
     TEnsemble* ensemble = mpController != nullptr ? mpController->GetAttachedEnsemble() : nullptr;
     return ensemble != nullptr ? TopStructure(*ensemble) : nullptr;
-}
-
-void BrowserFormCore::AddWiringRoots() {
-    for (TSModul* module : ListedModules(TopModule())) {
-        Node* root = mpTree->AddItemNode(mpTree->getRoot(), ModuleName(*module), true);
-        if (root == nullptr) continue;
-        BrowserTreeControl::ItemOf(root)->SetPair(kWiringItem, module, nullptr, 1);
-        root->icon = root->openIcon = WiringIcon(ModuleTypeOf(*module));
-    }
-}
-
-void BrowserFormCore::AddPortNodes(TSModul& module, Node* node) {
-    for (int32_t i = 0; i < InputCountOf(module); ++i) {
-        TInPort* port = InputOf(module, i);
-        if (port == nullptr || port->IsEvent()) continue;
-        if (Node* added = mpTree->AddItemNode(node, PortNameOf(*port).GetText(), false)) {
-            BrowserTreeControl::ItemOf(added)->SetPair(kWiringItem, port, &module, 4);
-            added->icon = added->openIcon = 23;
-        }
-    }
-    for (int32_t i = 0; i < OutputCountOf(module); ++i) {
-        TOutPort* port = OutputOf(module, i);
-        if (port == nullptr || port->IsEvent()) continue;
-        if (Node* added = mpTree->AddItemNode(node, PortNameOf(*port).GetText(), false)) {
-            BrowserTreeControl::ItemOf(added)->SetPair(kWiringItem, port, &module, 5);
-            added->icon = added->openIcon = 24;
-        }
-    }
-}
-
-void BrowserFormCore::FillWiringList(const BrowserItemPair& shown) {
-    if (shown.side != 4 && shown.side != 5) {
-        SetColumns({"", "", "", "", ""}, {-1, -1, -1, -1, -1});
-        return;
-    }
-    const bool fromOutput = shown.side == 5;
-    SetColumns({"", "Wire", "Module", fromOutput ? "Input" : "Output", " #"},
-               {16, mTypePortWidths[0], mTypePortWidths[1], mTypePortWidths[2], mTypePortWidths[3]});
-    mpList->setSelectionMode(0);
-    std::vector<browser::ListRow> rows;
-    for (TSModul* module : ListedModules(TopModule())) {
-        if (module == shown.second) continue;
-        const int32_t count = fromOutput ? InputCountOf(*module) : OutputCountOf(*module);
-        std::vector<std::string> names;
-        std::vector<void*> ports;
-        for (int32_t i = 0; i < count; ++i) {
-            if (fromOutput) {
-                TInPort* port = InputOf(*module, i);
-                if (port == nullptr || port->IsEvent()) continue;
-                names.push_back(PortNameOf(*port).GetText());
-                ports.push_back(port);
-            } else {
-                TOutPort* port = OutputOf(*module, i);
-                if (port == nullptr || port->IsEvent()) continue;
-                names.push_back(PortNameOf(*port).GetText());
-                ports.push_back(port);
-            }
-        }
-        const std::vector<std::string> shownNames = browser::AlignedPortNames(names);
-        for (size_t i = 0; i < ports.size(); ++i) {
-            browser::ListRow row;
-            const bool wired =
-                fromOutput ? IsWired(*static_cast<TOutPort*>(shown.first), static_cast<TInPort*>(ports[i]))
-                           : IsWired(*static_cast<TOutPort*>(ports[i]), static_cast<TInPort*>(shown.first));
-            row.texts[1] = wired ? "  X" : "";
-            row.texts[2] = ModuleName(*module);
-            row.sortTexts[2] = browser::LowerText(row.texts[2]);
-            row.texts[3] = shownNames[i];
-            row.sortTexts[3] = browser::LowerText(shownNames[i]);
-            const int32_t index = fromOutput ? static_cast<TInPort*>(ports[i])->GetIndex()
-                                             : static_cast<TOutPort*>(ports[i])->GetIndex();
-            char number[16];
-            std::snprintf(number, sizeof number, "%2d", index + 1);
-            row.texts[4] = number;
-            row.data = reinterpret_cast<intptr_t>(ports[i]);
-            row.tag = 23;
-            rows.push_back(row);
-        }
-    }
-    browser::FillList(*mpList, rows);
-    mpList->sortDirections[static_cast<size_t>(mSort.wireColumn)] = mSort.wireDirection;
-    mpList->sortByColumn(mSort.wireColumn);
 }
 
 bool BrowserFormCore::ToggleWire(int32_t row) {
@@ -644,8 +483,7 @@ bool BrowserFormCore::ExpandItem(Node* node) {
     if (item == nullptr) return false;
     if (!node->children.empty()) return true;
     if (item->kind == kModuleItem && item->object != nullptr) {
-        AddSnapshotsNode(*static_cast<TSModul*>(item->object), node);
-        AddModuleChildren(*static_cast<TSModul*>(item->object), node);
+        ExpandModule(*static_cast<TSModul*>(item->object), node);
         return true;
     }
     if (item->kind == kSnapshotsItem) {
@@ -653,18 +491,11 @@ bool BrowserFormCore::ExpandItem(Node* node) {
         return true;
     }
     if (item->kind == kCatalogueItem && item->object != nullptr) {
-        for (MenuEntry& entry : static_cast<MenuEntry*>(item->object)->items) {
-            if (entry.kind != MenuEntry::kSubMenu) continue;
-            Node* group = mpTree->AddItemNode(node, PlainText(entry.text), false);
-            if (group == nullptr) continue;
-            BrowserTreeControl::ItemOf(group)->SetObject(kCatalogueItem, &entry);
-            group->icon = group->openIcon = HasSubgroups(entry) ? 19 : 18;
-        }
+        AddGroupNodes(node);
         return true;
     }
     if (item->kind == kWiringItem) {
-        const BrowserItemPair* pair = item->GetPair();
-        if (pair != nullptr && pair->side == 1) AddPortNodes(*static_cast<TSModul*>(pair->first), node);
+        ExpandPort(node);
         return true;
     }
     if (IsFolderKind(item->kind)) return AddFolderNodes(FolderPathOfItem(node), node, item->kind, false);
@@ -769,7 +600,7 @@ void BrowserFormCore::ShowItemInList(Node* node) {
     else if (item->kind == kCatalogueItem && item->object != nullptr)
         FillModuleList(*static_cast<const MenuEntry*>(item->object));
     else if (item->kind == kModuleItem && item->object != nullptr)
-        FillChildrenList(*static_cast<TSModul*>(item->object));
+        FillModuleContent(*static_cast<TSModul*>(item->object));
     else if (item->kind == kWiringItem && item->GetPair() != nullptr)
         FillWiringList(*item->GetPair());
     else if (IsFolderKind(item->kind))
@@ -783,16 +614,17 @@ void BrowserFormCore::FillFileList(const std::string& folder) {
     SetColumns({"", "Name", "", "", ""},
                {mpList->widths[0] > 0 ? mpList->widths[0] : 16, mNameColumnWidth, -1, -1, -1});
     mpList->setSelectionMode(2);
+    std::vector<FolderEntry> entries = FolderEntries(folder);
     std::vector<browser::ListRow> rows;
-    for (const FolderEntry& entry : FolderEntries(folder)) {
-        if (entry.folder || !IsListedExtension(entry.extension)) continue;
-        browser::ListRow row;
-        row.texts[1] = entry.name;
-        row.sortTexts[1] = browser::LowerText(row.texts[1]);
-        if (entry.extension == "ssf") row.tag = 10;
-        rows.push_back(row);
+    rows.reserve(entries.size());
+    for (FolderEntry& entry : entries) {
+        if (entry.folder || !IsListedType(entry.extension)) continue;
+        browser::ListRow& row = rows.emplace_back();
+        row.sortTexts[1] = browser::LowerText(entry.name);
+        row.texts[1] = std::move(entry.name);
+        row.tag = FileTypeIcon(entry.extension);
     }
-    browser::FillList(*mpList, rows);
+    browser::FillList(*mpList, std::move(rows));
     mpList->setDragEnabled(true);
     mpList->sortDirections[1] = mSort.fileDirection;
     mpList->sortByColumn(1);
@@ -815,48 +647,16 @@ void BrowserFormCore::FillSnapshotFileList(const Node* node) {
     }
 }
 
-void BrowserFormCore::FillModuleList(const MenuEntry& group) {
-    SetColumns({"", "Module", "", "", ""}, {-1, mNameColumnWidth, -1, -1, -1});
-    mpList->setSelectionMode(2);
-    std::vector<browser::ListRow> rows;
-    for (const MenuEntry& entry : group.items) {
-        if (entry.kind != MenuEntry::kItem) continue;
-        browser::ListRow row;
-        row.texts[1] = PlainText(entry.text);
-        row.sortTexts[1] = browser::LowerText(row.texts[1]);
-        row.data = entry.id;
-        rows.push_back(row);
-    }
-    browser::FillList(*mpList, rows);
-    mpList->setDragEnabled(true);
-}
-
 void BrowserFormCore::FillChildrenList(TSModul& structure) {
-    std::vector<browser::ListRow> rows;
-    for (int32_t i = 0; i < ChildCountOf(structure); ++i) {
-        TSModul* child = ChildOf(structure, i);
-        if (child == nullptr) continue;
-        const int32_t type = ModuleTypeOf(*child);
-        if (!IsStructureType(type)) continue;
-        browser::ListRow row;
-        row.texts[1] = ModuleName(*child);
-        row.sortTexts[1] = browser::LowerText(row.texts[1]);
-        row.data = reinterpret_cast<intptr_t>(child);
-        row.tag = type == MT_Instrument ? 8 : 9;
-        rows.push_back(row);
-    }
-    if (rows.empty()) {
+    // Several rows: the rows of selected modules are selected as they are added.
+    mpList->setSelectionMode(2);
+    if (AddChildrenRows(structure) == 0) {
         SetColumns({"", "", "", "", ""}, {-1, -1, -1, -1, -1});
         return;
     }
     SetColumns({"", "Name", "", "", ""}, {16, mNameColumnWidth, -1, -1, -1});
     // A module's name is edited in place.
     mpList->editable[1] = 1;
-    mpList->setSelectionMode(2);
-    browser::FillList(*mpList, rows);
-    for (int32_t r = 0; r < mpList->getRowCount(); ++r)
-        if (IsModuleSelected(*reinterpret_cast<TSModul*>(mpList->getRowData(r))))
-            mpList->selectRow(r, true, false, false);
     mpList->sortDirections[1] = mSort.nameDirection;
     mpList->sortByColumn(1);
 }

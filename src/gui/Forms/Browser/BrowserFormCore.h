@@ -8,6 +8,7 @@
 #include "BrowserSettings.h"
 #include "BrowserTreeControl.h"
 #include "DragDrop_UIA.h"
+#include "Files/FileName_GP.h"
 #include "Form_KGL.h"
 #include "ListControl_KGL.h"
 #include "MenuEntry.h"
@@ -22,6 +23,8 @@
 class BrowserProperty;
 class ModuleTypesDragData;
 class TInstr;
+class TInPort;
+class TOutPort;
 class TSModul;
 class TSnapBank;
 class TTessorn;
@@ -32,6 +35,9 @@ using DragDropStructureData = ModuleTypesDragData;
 
 namespace QX::UIA {
 struct MenuEvent;
+}
+namespace browser {
+struct ListRow;
 }
 
 namespace QX::KGL {
@@ -239,9 +245,6 @@ public:
     bool SelectAllRows();
     bool ToggleMute();
     bool ToggleMono();
-    // The "Snapshots" node of an instrument module with a used snapshot in any bank (kind 3, icon
-    // 20; the Struct tab's module nodes take it first).
-    void AddSnapshotsNode(TSModul& module, BrowserTreeControl::Node* node);
     // Under a "Snapshots" node: one node per bank holding a used snapshot, in bank order, named
     // by the bank, icon 11 for the instrument's current bank and 10 for the others.
     void AddBankNodes(BrowserTreeControl::Node* node);
@@ -258,6 +261,54 @@ public:
     bool ReadSnapshotFilePreview(const std::string& path);
     const std::vector<std::string>& SnapshotNames() const { return mSnapshotNames; }
     int32_t SnapshotCount() const { return mSnapshotCount; }
+    // Module content lists, wiring nodes and lists, catalogue roots, notifications from the
+    // controller, all browsers.
+    // The "Structure" root takes the top module (its name, icon 7) and its children.
+    void SetStructureRoot();
+    // An instrument gets a "Snapshots" node when one of its banks holds a used snapshot; an
+    // instrument or macro its instrument, macro and sample-holding children.
+    void ExpandModule(TSModul& module, BrowserTreeControl::Node* node);
+    void AddModuleChildren(TSModul& structure, BrowserTreeControl::Node* node);
+    // A catalogue group's subgroups.
+    void AddGroupNodes(BrowserTreeControl::Node* node);
+    // A Wiring root's listed inputs, then its listed outputs; a port node adds nothing.
+    void ExpandPort(BrowserTreeControl::Node* node);
+    // An input (output) is listed when its definition marks it variable and it does not carry
+    // events now, or else when its own kind is audio.
+    static bool IsListedInput(const TInPort& port);
+    static bool IsListedOutput(const TOutPort& port);
+    bool HasListedInputs(const TSModul& module) const;
+    bool HasListedOutputs(const TSModul& module) const;
+    void AddInputPortNodes(TSModul& module, BrowserTreeControl::Node* node);
+    void AddOutputPortNodes(TSModul& module, BrowserTreeControl::Node* node);
+    void AddCatalogueRoots();
+    // The cell's text, and its lower-case text as its sort text.
+    void SetCellWithSortText(int32_t row, int32_t column, const std::string& text);
+    // The icon tag of a file's row by its type; -1 for a type without one.
+    static int32_t FileTypeIcon(const QX::GP::FileName& file);
+    static int32_t FileTypeIcon(const std::string& extension);
+    // A kind-1 node's list: a structure's instrument and macro children, a tape deck's audio file
+    // or a sampler's map.
+    void FillModuleContent(TSModul& module);
+    // The rows of the structure's instrument and macro children; the number of rows added.
+    int32_t AddChildrenRows(TSModul& structure);
+    void FillSampleList(TSModul& module);
+    void FillMapList(TSModul& sampler);
+    // Every input of the other listed top-level modules that the output could feed, "  X" on those
+    // it feeds; every output that could feed the input, "  X" on the one that does.
+    void FillStructureInputs(TOutPort& port);
+    void FillStructureOutputs(TInPort& port);
+    // What the controller tells a shown browser.
+    void NotifyModuleSelected(TSModul* module);
+    void NotifyModuleDeselected(TSModul* module);
+    void NotifyModuleRenamed(TSModul* module);
+    void NotifyInPortRenamed(TInPort* port);
+    void NotifyOutPortRenamed(TOutPort* port);
+    // Every shown browser refreshes its Instr. or Macros tab after the library folders were read
+    // again; a sweep started while one runs returns at once.
+    static void RefreshAllBrowsers();
+    // Whether the browser's window is shown (the host tells; without a host, never).
+    void SetShownTest(std::function<bool()> shown) { mIsShown = std::move(shown); }
 
 private:
     void ClearTreeAndList();
@@ -276,10 +327,8 @@ private:
     int32_t ListedModuleType(int32_t row) const;
     bool StartDrag(QX::UIA::DragDropFormat format, QX::UIA::DragDropData* data);
     void OnSplitEvent(int32_t controlId, int32_t code, void* data);
-    void AddModuleChildren(TSModul& structure, BrowserTreeControl::Node* node);
     void SetColumns(const std::array<const char*, 5>& titles, const std::array<int32_t, 5>& widths);
     QX::KGL::SwitchControl* Switch(int32_t id) const;
-    void AddPortNodes(TSModul& module, BrowserTreeControl::Node* node);
     TSModul* TopModule() const;
 
     TTessorn* mpController;
@@ -333,4 +382,35 @@ private:
     void ChangeStructure(TSModul& structure, const std::function<void()>& step);
     std::vector<std::string> mSnapshotNames;
     int32_t mSnapshotCount = 0;
+    // Module content lists, wiring nodes and lists, notifications, all browsers.
+    // The file types a folder's list shows, and the types of the top-level modules whose ports the
+    // wiring lists show.
+    // (The types by their extensions: snapshot file, ensemble, instrument, macro, table file,
+    // sample map, WAV, AIFF, SD2 and MIDI files.)
+    static std::vector<std::string> ListTypes();
+    static std::vector<int32_t> ListedModuleTypes();
+    bool IsListedType(const std::string& extension) const;
+    bool IsListedModule(const TSModul& module) const;
+    // The listed top-level modules but the one given, in the top structure's order.
+    std::vector<TSModul*> ListedModulesBeside(const TSModul* own) const;
+    void ShowWiringRows(const char* portTitle, std::vector<browser::ListRow> rows);
+    // A renamed port's row in the shown wiring list, when the list shows ports of its side (the
+    // list of an output node, side 5, shows inputs).
+    void ShowPortName(const void* port, const TSModul& module, int32_t listingSide, const std::string& name);
+    std::vector<std::string> mListTypes = ListTypes();
+    std::vector<int32_t> mListedModuleTypes = ListedModuleTypes();
+    std::function<bool()> mIsShown;
+    // Keeps the browser in the list of all browsers for its lifetime.
+    struct Registration {
+        explicit Registration(BrowserFormCore* browser);
+        ~Registration();
+        Registration(const Registration&) = delete;
+        Registration& operator=(const Registration&) = delete;
+        BrowserFormCore* browser;
+    } mRegistration{this};
 };
+
+// Every browser form, in the order they were made.
+extern std::vector<BrowserFormCore*> gBrowsers;
+// The copy of the Insert menu that the Modules tab shows.
+extern std::vector<MenuEntry> gInsertMenuTree;

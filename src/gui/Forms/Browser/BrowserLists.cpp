@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstdio>
 #include <exception>
+#include <utility>
 
 namespace browser {
 
@@ -127,16 +128,20 @@ std::vector<std::string> AlignedPortNames(const std::vector<std::string>& names)
     return aligned;
 }
 
-void FillList(QX::KGL::ListControl& list, const std::vector<ListRow>& rows) {
+void FillList(QX::KGL::ListControl& list, std::vector<ListRow> rows) {
     list.clear();
+    AppendRows(list, std::move(rows));
+}
+
+void AppendRows(QX::KGL::ListControl& list, std::vector<ListRow> rows) {
     // The rows are written in place: one layout and one redraw for the whole list.
     const int32_t first = list.addRows(static_cast<int32_t>(rows.size()));
     for (size_t i = 0; i < rows.size(); ++i) {
         QX::KGL::ListControl::Row* row = list.getRow(first + static_cast<int32_t>(i));
         if (row == nullptr) continue;
         for (size_t c = 0; c < 5; ++c) {
-            row->texts[c] = rows[i].texts[c];
-            row->sortTexts[c] = rows[i].sortTexts[c];
+            row->texts[c] = std::move(rows[i].texts[c]);
+            row->sortTexts[c] = std::move(rows[i].sortTexts[c]);
         }
         row->data = rows[i].data;
         if (rows[i].tag >= 0) row->icon = rows[i].tag;

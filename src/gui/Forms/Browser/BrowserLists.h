@@ -49,7 +49,9 @@ std::vector<ListRow> SnapshotFileRows(bool readable, const std::vector<std::stri
 // dots are padded on the left to the longest such name, so that they sort as numbers.
 std::vector<std::string> AlignedPortNames(const std::vector<std::string>& names);
 
-// Empties the list and adds the rows.
-void FillList(QX::KGL::ListControl& list, const std::vector<ListRow>& rows);
+// Empties the list and adds the rows (their texts are moved into the list).
+void FillList(QX::KGL::ListControl& list, std::vector<ListRow> rows);
+// Adds the rows after the list's rows.
+void AppendRows(QX::KGL::ListControl& list, std::vector<ListRow> rows);
 
 } // namespace browser

@@ -37,13 +37,6 @@ bool IsLocked(const TSModul& structure) {
     return ensemble != nullptr && ensemble->IsPanelLocked();
 }
 
-// Whether one of the instrument's banks holds a used snapshot.
-bool HasUsedSnapshots(const TInstr& instrument) {
-    for (int32_t row = 0; row < TInstr::kMaxBanks; ++row)
-        if (instrument.GetBank(row) != nullptr && instrument.CountUsedSnapshots(row) > 0) return true;
-    return false;
-}
-
 int32_t BankRowOf(const TInstr& instrument, const TSnapBank* bank) {
     for (int32_t row = 0; row < TInstr::kMaxBanks; ++row)
         if (bank != nullptr && instrument.GetBank(row) == bank) return row;
@@ -218,15 +211,6 @@ bool BrowserFormCore::ToggleMono() {
 
 // ---- Snapshot banks ----
 
-void BrowserFormCore::AddSnapshotsNode(TSModul& module, Node* node) {
-    TInstr* instrument = ModuleTypeOf(module) == MT_Instrument ? OwningInstrument(module) : nullptr;
-    if (instrument == nullptr || !HasUsedSnapshots(*instrument)) return;
-    Node* snapshots = mpTree->AddItemNode(node, "Snapshots", false);
-    if (snapshots == nullptr) return;
-    BrowserTreeControl::ItemOf(snapshots)->SetPair(kSnapshotsItem, instrument->GetCurrentBank(), instrument,
-                                                   0);
-    snapshots->icon = snapshots->openIcon = kSnapshotsIcon;
-}
 
 void BrowserFormCore::AddBankNodes(Node* node) {
     const BrowserTreeItemRef* item = BrowserTreeControl::ItemOf(node);

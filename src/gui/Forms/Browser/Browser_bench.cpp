@@ -2,24 +2,35 @@
 // and the Struct tab built over a structure of 500 instruments and macros.
 #include "BrowserFormCore.h"
 #include "BrowserLists.h"
-#include "Files/FileSearch_GP.h"
+#include "Files/FileSystem_GP.h"
 #include "Files/FileTypeManager_GP.h"
 #include "Form_KGL.h"
 #include "ModTestSupport_test.h"
 #include "ModuleTypeId.h"
 #include "ProcessingTestSupport_test.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <numeric>
 #include <string>
+#include <vector>
 
 namespace browser_bench {
 
 double Since(std::chrono::steady_clock::time_point start, int rounds) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
            rounds;
+}
+
+double Mean(const std::vector<double>& times) {
+    return std::accumulate(times.begin(), times.end(), 0.0) / static_cast<double>(times.size());
+}
+
+double Best(const std::vector<double>& times) {
+    return *std::min_element(times.begin(), times.end());
 }
 
 // A form with the two controls the browser's content needs.
@@ -53,29 +64,36 @@ void RunBrowserBenchmarks() {
         std::ofstream(folder / name) << "x";
     }
     {
-        // The folder's search alone, as the list makes it.
-        const auto start = std::chrono::steady_clock::now();
+        // The folder's entries alone, read as the list reads them: the system's part of the listing.
+        std::vector<double> times;
         int found = 0;
         for (int r = 0; r < kRounds; ++r) {
-            QX::GP::FileSearch search(QX::GP::FileTypeManager::getStandardType(QX::GP::kStandardTypeUnknown),
-                                      QX::GP::FileName(folder.string() + "\\*"), false);
-            QX::GP::FileName name;
-            while (search.next(name))
+            const auto start = std::chrono::steady_clock::now();
+            found = 0;
+            void* handle = QX::GP::FileSystem::openDirectory(folder.string() + "\\");
+            QX::GP::FileSystem::DirectoryEntry entry;
+            while (handle != nullptr && QX::GP::FileSystem::readDirectory(handle, entry))
                 ++found;
+            QX::GP::FileSystem::closeDirectory(handle);
+            times.push_back(browser_bench::Since(start, 1));
         }
-        std::printf("browser: the search of a folder of %d files: %.1f ms, %d found\n", kFiles,
-                    browser_bench::Since(start, kRounds), found / kRounds);
+        std::printf("browser: the entries of a folder of %d files read: %.1f ms (best %.1f ms), %d entries\n",
+                    kFiles, browser_bench::Mean(times), browser_bench::Best(times), found);
     }
     {
         browser_bench::BenchForm bench;
         BrowserFormCore core(nullptr, bench.form);
         core.SetDisksFolder(folder.string());
         core.OnLoad();
-        const auto start = std::chrono::steady_clock::now();
-        for (int r = 0; r < kRounds; ++r)
+        std::vector<double> times;
+        for (int r = 0; r < kRounds; ++r) {
+            const auto start = std::chrono::steady_clock::now();
             core.BuildDisksTab();
-        std::printf("browser: a folder of %d files listed: %.1f ms (goal under 200 ms), %d rows\n", kFiles,
-                    browser_bench::Since(start, kRounds), core.GetList()->getRowCount());
+            times.push_back(browser_bench::Since(start, 1));
+        }
+        std::printf(
+            "browser: a folder of %d files listed: %.1f ms (best %.1f ms; goal under 200 ms), %d rows\n",
+            kFiles, browser_bench::Mean(times), browser_bench::Best(times), core.GetList()->getRowCount());
     }
     fs::remove_all(folder);
     {
