@@ -358,7 +358,8 @@ std::vector<TSModul*> BrowserFormCore::ListedModulesBeside(const TSModul* own) c
 }
 
 void BrowserFormCore::ShowWiringRows(const char* portTitle, std::vector<browser::ListRow> rows) {
-    SetColumns({"", "Wire", "Module", portTitle, " #"}, {16, mTypePortWidths[0], mTypePortWidths[1], mTypePortWidths[2], mTypePortWidths[3]});
+    SetColumns({"", "Wire", "Module", portTitle, " #"},
+               {16, mTypePortWidths[0], mTypePortWidths[1], mTypePortWidths[2], mTypePortWidths[3]});
     mpList->setSelectionMode(0);
     browser::FillList(*mpList, std::move(rows));
     mpList->sortDirections[static_cast<size_t>(mSort.wireColumn)] = mSort.wireDirection;
@@ -440,7 +441,8 @@ void BrowserFormCore::FillSampleList(TSModul& module) {
 }
 
 void BrowserFormCore::FillMapList(TSModul& sampler) {
-    SetColumns({"", "Name", "left", "right", ""}, {16, mNameMapWidths[0], mNameMapWidths[1], mNameMapWidths[2], -1});
+    SetColumns({"", "Name", "left", "right", ""},
+               {16, mNameMapWidths[0], mNameMapWidths[1], mNameMapWidths[2], -1});
     mpList->setSelectionMode(0);
     const TAudioFileMap* map = SampleMapOf(sampler);
     if (map == nullptr) return;
@@ -546,4 +548,3 @@ void BrowserFormCore::RefreshAllBrowsers() {
         if (browser->mIsShown && browser->mIsShown()) browser->RefreshFolderTab();
     gRefreshingAll = false;
 }
-

@@ -211,7 +211,6 @@ bool BrowserFormCore::ToggleMono() {
 
 // ---- Snapshot banks ----
 
-
 void BrowserFormCore::AddBankNodes(Node* node) {
     const BrowserTreeItemRef* item = BrowserTreeControl::ItemOf(node);
     const BrowserItemPair* pair = item != nullptr && item->kind == kSnapshotsItem ? item->GetPair() : nullptr;
