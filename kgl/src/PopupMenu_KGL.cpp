@@ -586,7 +586,7 @@ void ButtonMenuControl::setItems(const std::string& text) {
     size_t start = 0;
     while (start < text.size()) {
         const size_t comma = std::min(text.find(',', start), text.size());
-        if (comma == start)
+        if (comma == start || text.compare(start, comma - start, "-") == 0)
             mMenu.addSeparator();
         else
             mMenu.addItem(text.substr(start, comma - start), nullptr, n++);

@@ -177,7 +177,8 @@ public:
     bool releaseWithoutFocus() override { return false; }
     bool controlChanged(int32_t controlId, int32_t code, void* data) override;
 
-    // Items from a comma-separated text: an empty piece is a separator.
+    // Items from a comma-separated text: an empty piece or "-" is a separator. Items are numbered
+    // by their position, separators counted.
     void setItems(const std::string& text);
     void setValue(int32_t value);
     void select(int32_t value) { setValue(value); }

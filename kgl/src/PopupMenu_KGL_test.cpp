@@ -276,6 +276,7 @@ TEST_F(Menu, ButtonMenuItemsFromCommaText) {
         {",A", {{"", -1}, {"A", 0}}},
         {"", {}},
         {"One,Two,Three", {{"One", 0}, {"Two", 1}, {"Three", 2}}},
+        {"Disks,-,Add,-x", {{"Disks", 0}, {"", -1}, {"Add", 1}, {"-x", 2}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
