@@ -5,6 +5,7 @@
 // what it shows; the knob's function page looks as tests/data/properties-window-knob.png; a number
 // typed into it changes the ensemble and Ctrl+Z takes it back; at exit the window's place is in the
 // settings under "ProManager  WndProp ".
+#include "Events_UIA.h"
 #include "GuiTest_WIN32.h"
 #include "PanelWindow_WIN32_test.h"
 #include "ProgramPropertiesWindow_WIN32_test.h"
