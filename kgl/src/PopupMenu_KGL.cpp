@@ -8,6 +8,7 @@
 #include "ResourceManager_KGL.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace QX::KGL {
 
@@ -260,12 +261,21 @@ void PopupMenu::open(int32_t x, int32_t y, Form* form, bool throughManager, bool
     place(x, y);
     layout(mPopup);
     mOpen = true;
+    mHasOpeningPress = false;
     mHovered = mSelected;
     if (gOpenMenu == nullptr) {
         gOpenMenu = this;
         if (grab) grabMouse();
         InvalidateOpenArea();
     }
+}
+
+void PopupMenu::setOpeningPress(Form* form, int32_t x, int32_t y) {
+    TPoint point(x, y);
+    if (mShownInOverlay && form != nullptr) form->mapPointToWindow(point);
+    mOpeningPressX = point.x;
+    mOpeningPressY = point.y;
+    mHasOpeningPress = mOpen;
 }
 
 void PopupMenu::releaseGrab() {
@@ -507,9 +517,12 @@ int PopupMenu::handleEvent(int code, void* record) {
         if (e.action != 2) return 0;
         PopupMenu* m = MenuAt(e.x, e.y);
         if (m == nullptr) m = this;
+        const bool openingClick =
+            mHasOpeningPress && std::abs(e.x - mOpeningPressX) <= 2 && std::abs(e.y - mOpeningPressY) <= 2;
+        mHasOpeningPress = false;
         if (m->mDraggingThumb)
             m->mDraggingThumb = false;
-        else if (DETAIL::RectContains(getRect(), e.x, e.y))
+        else if (!openingClick && DETAIL::RectContains(getRect(), e.x, e.y))
             choose(e.x, e.y, code, record);
         return 1;
     }
@@ -586,7 +599,7 @@ void ButtonMenuControl::setItems(const std::string& text) {
     size_t start = 0;
     while (start < text.size()) {
         const size_t comma = std::min(text.find(',', start), text.size());
-        if (comma == start)
+        if (comma == start || text.compare(start, comma - start, "-") == 0)
             mMenu.addSeparator();
         else
             mMenu.addItem(text.substr(start, comma - start), nullptr, n++);
@@ -640,6 +653,7 @@ int ButtonMenuControl::handleEvent(int code, void* record) {
             MenuOpeningRecord opening{code, record, &mMenu};
             notifyListeners(kNotifyMenuClosed, &opening, true);
             mMenu.open(getRect().left, getRect().top, getForm(), true, false);
+            mMenu.setOpeningPress(getForm(), e.x, e.y);
         } else if (mMenu.isOpen() && e.action == 2) {
             mMenu.grabMouse();
         }

@@ -90,6 +90,9 @@ public:
     // Opens with the top-left corner at (x, y) of the form (null: the menu's own form); through
     // the form manager it shows in the window's overlay form.
     void open(int32_t x, int32_t y, Form* form, bool throughManager, bool grab);
+    // The point (in the coordinates of the form given to open) of the press that opened the menu
+    // from its button: the release of that click there ends the click and chooses nothing.
+    void setOpeningPress(Form* form, int32_t x, int32_t y);
     // forget also clears the library's open menu.
     void close(bool forget);
     static void closeAll();
@@ -150,6 +153,9 @@ private:
     int32_t mOpenMode = kOpenRight;
     Rect mPopup;
     bool mOpen = false;
+    bool mHasOpeningPress = false;
+    int32_t mOpeningPressX = 0;
+    int32_t mOpeningPressY = 0;
     Rect mAnchor;
     uint32_t mBackground;
     uint32_t mHighlight;
@@ -177,7 +183,8 @@ public:
     bool releaseWithoutFocus() override { return false; }
     bool controlChanged(int32_t controlId, int32_t code, void* data) override;
 
-    // Items from a comma-separated text: an empty piece is a separator.
+    // Items from a comma-separated text: an empty piece or "-" is a separator. Items are numbered
+    // by their position, separators counted.
     void setItems(const std::string& text);
     void setValue(int32_t value);
     void select(int32_t value) { setValue(value); }

@@ -276,6 +276,7 @@ TEST_F(Menu, ButtonMenuItemsFromCommaText) {
         {",A", {{"", -1}, {"A", 0}}},
         {"", {}},
         {"One,Two,Three", {{"One", 0}, {"Two", 1}, {"Three", 2}}},
+        {"Disks,-,Add,-x", {{"Disks", 0}, {"", -1}, {"Add", 1}, {"-x", 2}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -333,6 +334,10 @@ TEST_F(Menu, ButtonMenuOpensOverItselfAndTakesTheChoiceAsValueAndCaption) {
     EXPECT_EQ(menu.getPopupRect().top, 30);
     EXPECT_TRUE(button->isPressed()) << "the button stays pressed while the menu is open";
     EXPECT_EQ(buttonHeard.codes(), (std::vector<int32_t>{100101})) << "listeners may fill the menu first";
+    // The release of the opening click, where the window hands it to the menu over the button,
+    // chooses nothing.
+    Button(menu, 50, 35, 2);
+    EXPECT_TRUE(menu.isOpen()) << "the opening click's release chose an entry";
     // The release hands the mouse to the menu; the third row (y 30 + 4 + 26) is chosen.
     Button(*button, 50, 35, 2);
     EXPECT_TRUE(menu.hasMouseGrab());

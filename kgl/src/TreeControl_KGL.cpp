@@ -105,6 +105,22 @@ void TreeControl::removeChildren(Node* node) {
     invalidate(0);
 }
 
+void TreeControl::removeNode(Node* node) {
+    if (node == nullptr || node == &mRoot || node->parent == nullptr) return;
+    if (mCurrent != nullptr && isInSubtree(mCurrent, node)) mCurrent = nullptr;
+    if (mDropNode != nullptr && isInSubtree(mDropNode, node)) mDropNode = nullptr;
+    auto& siblings = node->parent->children;
+    const auto found =
+        std::find_if(siblings.begin(), siblings.end(),
+                     [node](const std::unique_ptr<Node>& child) { return child.get() == node; });
+    if (found == siblings.end()) return;
+    std::unique_ptr<Node> gone = std::move(*found);
+    siblings.erase(found);
+    gone.reset();
+    updateLayout();
+    invalidate(0);
+}
+
 void TreeControl::selectNode(Node* node) {
     selectOnly(node);
 }

@@ -75,6 +75,8 @@ public:
     int32_t getRowHeight() const;
     Node* addNode(Node* parent, const char* text, intptr_t data, bool sorted, Node* sibling);
     void removeChildren(Node* node);
+    // Deletes the node with its descendants (not the root container).
+    void removeNode(Node* node);
     void selectNode(Node* node);
     // The node becomes the only selected one (no notification); null clears the selection.
     void selectOnly(Node* node);

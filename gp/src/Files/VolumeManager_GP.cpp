@@ -95,8 +95,11 @@ bool readDrives() {
         name.setVolume(root);
         if (name.volume().size() != 2) continue;
         s.volumes.push_back(
-            Volume{name.volume(), volumeType(source().driveType(name.path()), root[0]), root[0]});
+            Volume{name.volume(), volumeType(source().driveType(name.path()), root[0]), root[0], {}});
     }
+    // The home folder after the drives, named by its drive.
+    const std::string home = source().homeFolder();
+    if (home.size() >= 2) s.volumes.push_back(Volume{home.substr(0, 2), kVolumeHome, kHomeVolumeId, home});
     return !s.volumes.empty();
 }
 
@@ -168,6 +171,13 @@ void VolumeManager::addListener(const Volume& filter, VolumeManagerListener* lis
     State& s = state();
     Hold hold(s.listenerLock);
     s.listeners.push_back(ListenerRecord{filter.name, filter.type, filter.id, listener});
+}
+
+void VolumeManager::removeListener(VolumeManagerListener* listener) {
+    if (!listener) return;
+    State& s = state();
+    Hold hold(s.listenerLock);
+    std::erase_if(s.listeners, [listener](const ListenerRecord& r) { return r.listener == listener; });
 }
 
 void VolumeManager::volumeChanged(int change, const Volume& volume) {

@@ -19,6 +19,7 @@ enum VolumeType : int32_t {
     kVolumeFloppy = 4,    // removable drives A: and B:
     kVolumeRemovable = 8, // other removable drives
     kVolumeNetwork = 16,
+    kVolumeHome = 64, // the user's home folder, listed after the drives
 };
 
 enum VolumeChange : int {
@@ -30,7 +31,13 @@ struct Volume {
     std::string name; // the letter and a colon
     int32_t type = kVolumeUnknown;
     int32_t id = 0; // the drive letter in upper case, as its character code
+    // The home volume's folder (volume and directory, ending with a separator); empty for drives.
+    std::string folder{};
 };
+// What listeners are told of a volume (an empty name: the whole list changed).
+using VolumeInfo = Volume;
+// The id of the home volume (no drive letter has it).
+constexpr int32_t kHomeVolumeId = kVolumeHome;
 
 class VolumeManagerListener {
 public:
@@ -49,6 +56,8 @@ public:
         virtual std::string logicalDriveStrings() = 0;
         // The system's drive type of a root (SystemDriveType).
         virtual int driveType(const std::string& root) = 0;
+        // The user's home folder ending with a separator; empty when there is none.
+        virtual std::string homeFolder() { return std::string(); }
     };
     // The system's drive type codes.
     enum SystemDriveType : int {
@@ -73,8 +82,11 @@ public:
     static bool getVolume(int index, Volume& out);
 
     // Registers a listener for every volume. Null listeners are ignored. Listeners stay
-    // registered until exit and must not register further listeners from their callback.
+    // registered until they are removed or the manager stops, and must not register or remove
+    // listeners from their callback.
     static void addListener(VolumeManagerListener* listener);
+    // Forgets every registration of the listener (one that goes away before the manager stops).
+    static void removeListener(VolumeManagerListener* listener);
     // Registers a listener for the volumes like filter: its name (empty: any), its type as a mask
     // (0: any) and its id (0: any).
     static void addListener(const Volume& filter, VolumeManagerListener* listener);

@@ -10,6 +10,7 @@ class HostDrives : public VolumeManager::DriveSource {
 public:
     std::string logicalDriveStrings() override { return std::string("Z:\\\0\0", 5); }
     int driveType(const std::string&) override { return VolumeManager::kDriveFixed; }
+    // The host's tree has no home volume of its own.
 };
 
 } // namespace

@@ -26,6 +26,15 @@ public:
         return std::string();
     }
     int driveType(const std::string& root) override { return static_cast<int>(GetDriveTypeA(root.c_str())); }
+    // The user's profile folder.
+    std::string homeFolder() override {
+        char buffer[MAX_PATH] = {};
+        const DWORD length = GetEnvironmentVariableA("USERPROFILE", buffer, sizeof buffer);
+        if (length == 0 || length >= sizeof buffer) return std::string();
+        std::string folder(buffer, length);
+        if (folder.back() != '\\') folder += '\\';
+        return folder;
+    }
 };
 
 } // namespace

@@ -207,18 +207,68 @@ TEST_F(VolumeManagerTest, NoDrives) {
     EXPECT_EQ(VolumeManager::getCount(), 0);
 }
 
-// The machine's own drives: the host's tree, or Wine's drives, include a fixed drive.
+// The machine's own drives: the host's tree, or Wine's drives, include a fixed drive; on Windows
+// the user's profile folder follows them as the home volume.
 TEST_F(VolumeManagerTest, SystemDrives) {
     VolumeManager::setDriveSource(nullptr);
     ASSERT_TRUE(VolumeManager::init());
     bool fixed = false;
+    int homes = 0;
     for (const Volume& v : volumes()) {
         EXPECT_EQ(v.name.size(), 2u);
         EXPECT_EQ(v.name[1], ':');
+        if (v.type == QX::GP::kVolumeHome) {
+            ++homes;
+            EXPECT_EQ(v.id, QX::GP::kHomeVolumeId);
+            EXPECT_EQ(v.folder.substr(0, 2), v.name);
+            continue;
+        }
         EXPECT_EQ(v.id, v.name[0]);
         fixed = fixed || v.type == QX::GP::kVolumeFixed;
     }
     EXPECT_TRUE(fixed);
+#if defined(_WIN32)
+    EXPECT_EQ(homes, 1);
+#else
+    EXPECT_EQ(homes, 0);
+#endif
+}
+
+// A drive source with a home folder: the home volume comes after the drives and is read again with
+// them at an arrival; a removed listener hears nothing more.
+class HomeDrives : public FakeDrives {
+public:
+    std::string homeFolder() override { return home; }
+    std::string home;
+};
+
+TEST_F(VolumeManagerTest, TheHomeFolderFollowsTheDrivesAndARemovedListenerHearsNothing) {
+    HomeDrives drives;
+    drives.drives = {{"C:\\", VolumeManager::kDriveFixed}};
+    drives.home = "C:\\users\\me\\";
+    VolumeManager::setDriveSource(&drives);
+    ASSERT_TRUE(VolumeManager::init());
+    auto v = volumes();
+    ASSERT_EQ(v.size(), 2u);
+    EXPECT_EQ(v[1].type, QX::GP::kVolumeHome);
+    EXPECT_EQ(v[1].name, "C:");
+    EXPECT_EQ(v[1].folder, drives.home);
+    EXPECT_TRUE(v[0].folder.empty());
+
+    Recorder kept, removed;
+    VolumeManager::addListener(&kept);
+    VolumeManager::addListener(&removed);
+    VolumeManager::addListener(Volume{"", QX::GP::kVolumeCdRom, 0, {}}, &removed);
+    VolumeManager::removeListener(&removed);
+    VolumeManager::removeListener(nullptr);
+    drives.drives.push_back({"D:\\", VolumeManager::kDriveCdRom});
+    VolumeManager::volumeChanged(QX::GP::kVolumeArrived, Volume{"D:", 0, 'D', {}});
+    EXPECT_EQ(kept.heard, (std::vector<Heard>{{0, "D:", QX::GP::kVolumeCdRom, 'D'}}));
+    EXPECT_TRUE(removed.heard.empty());
+    v = volumes();
+    ASSERT_EQ(v.size(), 3u);
+    EXPECT_EQ(v[2].type, QX::GP::kVolumeHome) << "the home volume stays after the drives";
+    VolumeManager::setDriveSource(&fake);
 }
 
 } // namespace

@@ -75,21 +75,6 @@ std::vector<FolderEntry> FolderEntries(const std::string& folder) {
     return entries;
 }
 
-int32_t VolumeItemKind(int32_t type) {
-    switch (type) {
-    case QX::GP::kVolumeFixed:
-        return 9;
-    case QX::GP::kVolumeCdRom:
-        return 12;
-    case QX::GP::kVolumeRemovable:
-        return 10;
-    case QX::GP::kVolumeNetwork:
-        return 11;
-    default:
-        return 0;
-    }
-}
-
 bool IsWired(const TOutPort& output, const TInPort* input) {
     return output.IsConnectedTo(input);
 }
@@ -104,6 +89,7 @@ BrowserFormCore::BrowserFormCore(TTessorn* controller, QX::KGL::Form& form)
       mpFileNameDrag(std::make_unique<QX::UIA::DragDropFileNameData>()),
       mpStructureDrag(std::make_unique<DragDropStructureData>()) {
     BrowserTreeControl::RegisterControls();
+    RegisterBrowser();
 }
 
 BrowserFormCore::~BrowserFormCore() {
@@ -115,6 +101,7 @@ BrowserFormCore::~BrowserFormCore() {
     // The tree goes with the form; its items are freed by its destructor.
     if (mpTree != nullptr) mpTree->removeListener(this);
     if (mpList != nullptr) mpList->removeListener(this);
+    UnregisterBrowser();
 }
 
 QX::KGL::SwitchControl* BrowserFormCore::Switch(int32_t id) const {
@@ -168,7 +155,7 @@ void BrowserFormCore::OnLoad() {
         mpDisksMenu->setItems("Disks");
         mpDisksMenu->addListener(this);
     }
-    SelectTab(3, false);
+    if (!LoadDisksAndFavorites()) SelectTab(3, false);
     UpdateNavigationButtons();
 }
 
@@ -298,28 +285,23 @@ bool BrowserFormCore::SelectTab(int32_t tab, bool refresh) {
 void BrowserFormCore::BuildDisksTab() {
     mCurrentTab = 3;
     ClearTreeAndList();
-    if (!mDisksFolder.empty()) {
+    mShownFavorite = mpDisksMenu != nullptr ? mpDisksMenu->getValue() : 0;
+    mHistory = nullptr;
+    if (mShownFavorite > 0) {
+        AddFavoriteRoot();
+        UseFavoriteHistory();
+    } else if (!mDisksFolder.empty()) {
         Node* root = mpTree->AddItemNode(mpTree->getRoot(), mDisksFolder, true);
         if (root != nullptr) {
             BrowserTreeControl::ItemOf(root)->SetText(kFavoriteFolder, mDisksFolder);
             root->icon = 5;
             root->openIcon = 6;
         }
+        mHistory = &mFilesPath;
     } else {
-        for (int i = 0; i < QX::GP::VolumeManager::getCount(); ++i) {
-            QX::GP::Volume volume;
-            if (!QX::GP::VolumeManager::getVolume(i, volume) || (volume.type & QX::GP::kVolumeFloppy) != 0)
-                continue;
-            const int32_t kind = VolumeItemKind(volume.type);
-            if (kind == 0) continue;
-            Node* root = mpTree->AddItemNode(mpTree->getRoot(), volume.name, true);
-            if (root == nullptr) continue;
-            BrowserTreeControl::ItemOf(root)->SetText(kind, volume.name);
-            root->icon = kind == kCdFolder ? 3 : 1;
-            root->openIcon = root->icon;
-        }
+        AddVolumeRoots();
+        mHistory = &mFilesPath;
     }
-    mHistory = &mFilesPath;
     RestoreOpenPath();
     mForm.setNeedsRedraw();
 }
@@ -506,6 +488,7 @@ void BrowserFormCore::ShowAndPush(Node* node) {
     mpTree->selectOnly(node);
     ShowItemInList(node);
     if (mHistory != nullptr) mpTree->PushHistory(*mHistory, node);
+    ClaimOpenPath();
     UpdateNavigationButtons();
 }
 
@@ -530,7 +513,10 @@ bool BrowserFormCore::OnTreeEvent(int32_t code, Node* node) {
 bool BrowserFormCore::GoBack() {
     Node* node = nullptr;
     const bool found = mHistory != nullptr && mpTree->GoBack(*mHistory, node);
-    if (found) ShowItemInList(node);
+    if (found) {
+        ShowItemInList(node);
+        ClaimOpenPath();
+    }
     UpdateNavigationButtons();
     return found;
 }
@@ -538,7 +524,10 @@ bool BrowserFormCore::GoBack() {
 bool BrowserFormCore::GoForward() {
     Node* node = nullptr;
     const bool found = mHistory != nullptr && mpTree->GoForward(*mHistory, node);
-    if (found) ShowItemInList(node);
+    if (found) {
+        ShowItemInList(node);
+        ClaimOpenPath();
+    }
     UpdateNavigationButtons();
     return found;
 }
@@ -547,16 +536,30 @@ bool BrowserFormCore::GoUp() {
     Node* selected = mpTree->getSelectedNode();
     if (selected == nullptr || selected == mpTree->getRoot()) {
         if (mpTree->getRoot()->children.empty()) return false;
-        mpTree->selectOnly(mpTree->getRoot()->children.front().get());
+        selected = mpTree->getRoot()->children.front().get();
+        mpTree->selectOnly(selected);
+    }
+    // The Home folder, a favourite's or a library's root goes up in the Disks tree.
+    bool relocated = false;
+    if (RootOutsideDisksTree(selected)) {
+        if (RelocateIntoDisksTree(selected) == nullptr) {
+            UpdateNavigationButtons();
+            return false;
+        }
+        relocated = true;
     }
     const bool updating = mUpdating;
     mUpdating = true;
     Node* parent = nullptr;
     const bool up = mpTree->GoUp(parent);
     if (up) {
-        mpTree->RemoveChildren(parent);
-        parent->expanded = false;
+        if (!relocated) {
+            mpTree->RemoveChildren(parent);
+            parent->expanded = false;
+        }
+        mpTree->selectOnly(parent);
         if (mHistory != nullptr) mpTree->PushHistory(*mHistory, parent);
+        ClaimOpenPath();
         ShowItemInList(parent);
     }
     mUpdating = updating;
@@ -882,9 +885,13 @@ bool BrowserFormCore::controlChanged(int32_t controlId, int32_t code, void* data
                OnTreeEvent(code, static_cast<QX::KGL::TreeControl::TreeEvent*>(data)->node);
     case kList:
         return data != nullptr && OnListEvent(code, *static_cast<QX::KGL::ListEvent*>(data));
-    case kDisksMenu:
-        if (code == QX::KGL::kNotifyValueChanged) SelectTab(3, true);
-        return true;
+    case kDisksMenu: {
+        if (mInDisksMenu) return true;
+        mInDisksMenu = true;
+        const bool handled = OnDisksMenuEvent(code, data);
+        mInDisksMenu = false;
+        return handled;
+    }
     case kSplitLeft:
     case kSplitRight:
         OnSplitEvent(controlId, code, data);

@@ -9,6 +9,7 @@
 #include "BrowserTreeControl.h"
 #include "DragDrop_UIA.h"
 #include "Files/FileName_GP.h"
+#include "Files/VolumeManager_GP.h"
 #include "Form_KGL.h"
 #include "ListControl_KGL.h"
 #include "MenuEntry.h"
@@ -46,7 +47,7 @@ class LabelControl;
 class SwitchControl;
 } // namespace QX::KGL
 
-class BrowserFormCore : public QX::KGL::ControlListener {
+class BrowserFormCore : public QX::KGL::ControlListener, public QX::GP::VolumeManagerListener {
 public:
     static constexpr int32_t kFormId = 95;
     enum ControlId : int32_t {
@@ -309,6 +310,39 @@ public:
     static void RefreshAllBrowsers();
     // Whether the browser's window is shown (the host tells; without a host, never).
     void SetShownTest(std::function<bool()> shown) { mIsShown = std::move(shown); }
+    // Favourites, the Disks menu, remembered paths and volumes. The favourites are shared by all
+    // browsers (and running copies of the program) through the settings store; the Disks menu
+    // shows "Disks" (entry 0, the volumes) and one entry per favourite, and when it opens offers
+    // "Add to Favorites" for a selected folder and "Remove Favorite <label>" for the favourite
+    // shown. Each tab and favourite remembers the path last visited; only the browser that last
+    // navigated in it writes it back.
+    bool LoadFavorites();
+    void SaveFavorites();
+    void LoadCurrentPaths();
+    void SaveCurrentPaths();
+    void RebuildDisksMenu(bool offerAdd, const std::string* removeLabel);
+    bool OnDisksMenuEvent(int32_t code, void* data);
+    void AddFavorite();
+    void RemoveFavorite();
+    void AddFavoriteRoot();
+    void UseFavoriteHistory();
+    void ClaimOpenPath();
+    // The favourite the Disks tab shows (0: the Disks tree).
+    int32_t ShownFavorite() const { return mShownFavorite; }
+    // A folder path with NULs in place of the separators (a tree path).
+    static std::string ReplaceSeparator(const std::string& path);
+    // The volumes: read into the Disks tree, one root each (none for floppy drives); kept up to
+    // date by the volume manager's notifications.
+    void RescanVolumes();
+    void AddVolumeRoots();
+    void AddVolumeRoot(const QX::GP::VolumeInfo& volume);
+    // The item kind of a volume's root by its drive type (0: no root).
+    static int32_t VolumeItemKind(int32_t driveType);
+    static void SetVolumeIcon(BrowserTreeControl::Node* node, int32_t kind);
+    void onVolumeChanged(int mode, const QX::GP::VolumeInfo& volume);
+    void volumeChanged(int change, const QX::GP::Volume& volume) override { onVolumeChanged(change, volume); }
+    static const std::vector<QX::GP::VolumeInfo>& KnownVolumes();
+    static int32_t LastFavorite();
 
 private:
     void ClearTreeAndList();
@@ -400,14 +434,26 @@ private:
     std::vector<std::string> mListTypes = ListTypes();
     std::vector<int32_t> mListedModuleTypes = ListedModuleTypes();
     std::function<bool()> mIsShown;
-    // Keeps the browser in the list of all browsers for its lifetime.
-    struct Registration {
-        explicit Registration(BrowserFormCore* browser);
-        ~Registration();
-        Registration(const Registration&) = delete;
-        Registration& operator=(const Registration&) = delete;
-        BrowserFormCore* browser;
-    } mRegistration{this};
+    // Favourites, the Disks menu, remembered paths and volumes.
+    void RegisterBrowser();
+    void UnregisterBrowser();
+    // The volumes and the favourites at the first load; true when the Disks tab was selected.
+    bool LoadDisksAndFavorites();
+    // Every browser that shows a favourite points its history at that favourite again (after the
+    // shared favourites changed).
+    static void RepointFavoriteHistories();
+    // A root of the Home folder, or of a favourite or library folder outside the Disks tree, put in
+    // its place in the Disks tree; the node there (null when it was not found).
+    BrowserTreeControl::Node* RelocateIntoDisksTree(BrowserTreeControl::Node* node);
+    bool DisksTreeShown() const;
+    // A root of the Home folder, or of kind 7 while the Disks tab does not show the Disks tree.
+    bool RootOutsideDisksTree(const BrowserTreeControl::Node* node) const;
+    int32_t mFavoritesMagic = -1;
+    bool mInDisksMenu = false;
+    int32_t mShownFavorite = -1;
+    int32_t mSeparatorEntry = -1;
+    int32_t mAddEntry = -1;
+    int32_t mRemoveEntry = -1;
 };
 
 // Every browser form, in the order they were made.

@@ -24,8 +24,6 @@
 #include <cstdio>
 #include <utility>
 
-std::vector<BrowserFormCore*> gBrowsers;
-
 namespace {
 
 using Node = BrowserTreeControl::Node;
@@ -163,14 +161,6 @@ template <class Side> bool OwnsPort(const TSModul& module, const void* port) {
 bool gRefreshingAll = false;
 
 } // namespace
-
-BrowserFormCore::Registration::Registration(BrowserFormCore* listed) : browser(listed) {
-    gBrowsers.push_back(browser);
-}
-
-BrowserFormCore::Registration::~Registration() {
-    gBrowsers.erase(std::remove(gBrowsers.begin(), gBrowsers.end(), browser), gBrowsers.end());
-}
 
 std::vector<std::string> BrowserFormCore::ListTypes() {
     return {"ssf", "ens", "ism", "mdl", "qtf", "map", "wav", "aif", "aiff", "sd2", "mid", "midi"};

@@ -138,6 +138,8 @@ void BrowserFormCore::StoreState() {
         StoreToProperty(EnsembleRecord());
         SaveProperty();
     }
+    // The open path of every tab and favourite this browser navigated in last.
+    SaveCurrentPaths();
     ClearTreeAndList();
 }
 
@@ -212,8 +214,14 @@ void BrowserFormCore::UpdateUpButton() {
     if (node == mpTree->getRoot()) node = nullptr;
     if (node == nullptr && !mpTree->getRoot()->children.empty())
         node = mpTree->getRoot()->children.front().get();
-    // A root has nothing above it in its tab.
-    mpUpSwitch->setVisible(node != nullptr && !mpTree->IsRootContainer(mpTree->ParentOf(node)));
+    // A root has nothing above it in its tab, but the Home folder's, a favourite's or a library's
+    // root goes up in the Disks tree.
+    bool shown = false;
+    if (node != nullptr)
+        shown = !mpTree->IsRootContainer(mpTree->ParentOf(node)) ||
+                (RootOutsideDisksTree(node) && (node == mpTree->getSelectedNode() ||
+                                                BrowserTreeControl::ItemOf(node)->kind == kFavoriteFolder));
+    mpUpSwitch->setVisible(shown);
 }
 
 // ---- The copy of the Insert menu ----
