@@ -121,6 +121,12 @@ bool TakeValue(TSModul& module, const TSrcVar& source, float value, bool second)
     return true;
 }
 
+// The value of any of a row's slots, the spare slot too; unset when the row has no array.
+float SlotValue(const TSrcVar& source, int32_t row, int32_t slot) {
+    const float* values = source.GetSnapshotArray(row);
+    return values != nullptr ? values[slot] : source.UnsetMarker();
+}
+
 // Every snapshot candidate but the Snapshot modules takes its stored values of (row, slot); true
 // when a value changed.
 bool LoadStoredValues(TInstr& instr, int32_t row, int32_t slot) {
@@ -128,11 +134,10 @@ bool LoadStoredValues(TInstr& instr, int32_t row, int32_t slot) {
     ForEachPanelControl(instr, [&](TSModul& module) {
         if (!module.IsSnapshotCandidate() || module.mType == MT_Snapshot) return;
         changed =
-            TakeValue(module, *module.mpSrcVar, module.mpSrcVar->GetStoredValue(row, slot), false) || changed;
+            TakeValue(module, *module.mpSrcVar, SlotValue(*module.mpSrcVar, row, slot), false) || changed;
         if (module.mType == MT_XY && module.mpSrcVar2 != nullptr)
-            changed =
-                TakeValue(module, *module.mpSrcVar2, module.mpSrcVar2->GetStoredValue(row, slot), true) ||
-                changed;
+            changed = TakeValue(module, *module.mpSrcVar2, SlotValue(*module.mpSrcVar2, row, slot), true) ||
+                      changed;
     });
     return changed;
 }
