@@ -456,15 +456,12 @@ TEST_F(ChildWindows, TheSnapshotWindowTakesItsColumnWidthAndLinkFromTheSettingsA
     controller.ShowSnapshotWindow();
     ASSERT_TRUE(form->IsWindowShown());
     SnapshotFormCore& content = form->GetContent();
-    ASSERT_TRUE(content.IsLoaded());
-    EXPECT_EQ(content.GetList()->widths[1], 120);
+    EXPECT_EQ(content.GetNameColumnWidth(), 120);
     EXPECT_EQ(controller.IsSnapshotLinked(), 0);
 
-    // The column widened and the window destroyed: its values are written.
-    const auto widen = [&](int32_t width) {
-        content.GetList()->widths[1] = width;
-        content.OnColumnResized(1);
-    };
+    // The column widened (the program step drags it) and the window destroyed: its values are
+    // written.
+    const auto widen = [&](int32_t width) { content.SetNameColumnWidth(width); };
     const auto destroy = [&] {
         HWND child = FindWindowExA(MdiClient(), nullptr, nullptr, "Snapshots");
         ASSERT_NE(child, nullptr);
@@ -480,7 +477,7 @@ TEST_F(ChildWindows, TheSnapshotWindowTakesItsColumnWidthAndLinkFromTheSettingsA
 
     // Shown again it keeps them; quitting, its end writes nothing.
     controller.ShowSnapshotWindow();
-    EXPECT_EQ(content.GetList()->widths[1], 150);
+    EXPECT_EQ(content.GetNameColumnWidth(), 150);
     widen(170);
     form->MarkClosing();
     destroy();
