@@ -171,18 +171,21 @@ void SnapshotMainForm::StoreProperty(SnapViewProperty& property) const {
         StoreChildPosition(property);
         property.SetRect(TArea(0, 0, size.width, size.height));
     }
-    property.SetNameColumnWidth(mContent.GetNameColumnWidth());
     property.SetVisible(IsWindowShown() ? 1 : 0);
+    property.SetStored(true);
+    // Until a window took the placement, the form holds none of it: the record keeps its own.
+    if (!mPropertyTaken) return;
+    property.SetNameColumnWidth(mContent.GetNameColumnWidth());
     property.SetFormSize(TPoint(size.width, size.height));
     const TInstr* instrument = mContent.GetShownInstrument();
     const TSModul* module = instrument != nullptr ? instrument->GetModule() : nullptr;
     property.SetInstrumentId(module != nullptr ? ModuleNumberOf(*module) : -1);
     property.SetSnapLink(GetController().IsSnapshotLinked() != 0 ? 1 : 0);
-    property.SetStored(true);
 }
 
 void SnapshotMainForm::RestoreProperty(const SnapViewProperty& property) {
     if (GetChildWindow() == nullptr) return;
+    mPropertyTaken = true;
     TakeChildPosition(property);
     const TPoint stored = property.GetFormSize();
     const QX::KGL::Size minimum = getMinimumSize();

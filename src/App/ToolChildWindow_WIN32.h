@@ -150,8 +150,9 @@ public:
     void SetPlacementStored() override { MarkClosing(); }
     void StorePlacement(ScreenSetPlacements::ToolSet& set) override { StoreProperty(set.snapView); }
     void TakePlacement(const ScreenSetPlacements::ToolSet& set) override { RestoreProperty(set.snapView); }
-    // The window's position and size (when it exists), the Name column's width, whether it is
-    // shown, the form size, the shown instrument's module id (-1 none) and the link switch.
+    // The window's position and size (when it exists) and whether it is shown; once a window took
+    // the placement, also the Name column's width, the form size, the shown instrument's module id
+    // (-1 none) and the link switch.
     void StoreProperty(SnapViewProperty& property) const;
     // With a window: its position, the form size (a size below the form's minimum is none the
     // window stored and is passed over), the Name column's width, the instrument of the module with
@@ -185,6 +186,8 @@ private:
 
     SnapshotFormCore mContent;
     bool mClosing = false;
+    // A window took the placement: the form's column width, size and link are the placement's.
+    bool mPropertyTaken = false;
 };
 
 class BrowserWindow final : public ToolChildWindow {

@@ -59,6 +59,19 @@ inline HWND PaintingWindow(HWND panel, const std::string& dumps) {
     return found;
 }
 
+// The window with the title once it is there; null after the step's time.
+inline HWND WaitForChildWindow(HWND main, const std::string& title) {
+    HWND found = nullptr;
+    gui::pumpUntil(
+        [&] {
+            found = FindChildWindow(main, title);
+            if (found == nullptr) Sleep(50);
+            return found != nullptr;
+        },
+        kStepMs);
+    return found;
+}
+
 // A drag with the left button through real input: pressed at the start, moved in steps of a few
 // pixels to the end, released there. The pointer rests at the start first: Wine's X driver can
 // report a pointer motion of its own late, at the place the pointer came from, and a report that
