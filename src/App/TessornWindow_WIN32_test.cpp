@@ -27,6 +27,7 @@
 #include "TTessorn.h"
 #include "TessornMainWindow_WIN32.h"
 #include "ToolChildWindow_WIN32.h"
+#include "Settings.h"
 #include "WndProperty.h"
 
 #include "Files/FileTypeManager_GP.h"
@@ -440,6 +441,50 @@ TEST_F(ChildWindows, TheBrowserAndTheSnapshotWindowAreMdiChildrenThatComeBackAft
         EXPECT_NE(FindWindowExA(MdiClient(), nullptr, nullptr, c.title), nullptr);
     }
     controller.Exit();
+}
+
+TEST_F(ChildWindows, TheSnapshotWindowTakesItsColumnWidthAndLinkFromTheSettingsAndWritesThemUnlessQuitting) {
+    const char* const names[] = {"SnapShot WndProp NameColumnWidth", "SnapShot ContentProp SnapLink",
+                                 "SnapShot WndProp Visible"};
+    SetSettingInt(TStr(names[0]), 120);
+    SetSettingInt(TStr(names[1]), 0);
+    ChildParts parts;
+    controller.SetControllerParts(&parts);
+    controller.CreateToolWindows();
+    auto* form = dynamic_cast<SnapshotMainForm*>(controller.GetToolWindow(kSnapshotWindow));
+    ASSERT_NE(form, nullptr);
+    controller.ShowSnapshotWindow();
+    ASSERT_TRUE(form->IsWindowShown());
+    SnapshotFormCore& content = form->GetContent();
+    EXPECT_EQ(content.GetNameColumnWidth(), 120);
+    EXPECT_EQ(controller.IsSnapshotLinked(), 0);
+
+    // The column widened (the program step drags it) and the window destroyed: its values are
+    // written.
+    const auto widen = [&](int32_t width) { content.SetNameColumnWidth(width); };
+    const auto destroy = [&] {
+        HWND child = FindWindowExA(MdiClient(), nullptr, nullptr, "Snapshots");
+        ASSERT_NE(child, nullptr);
+        SendMessageA(MdiClient(), WM_MDIDESTROY, reinterpret_cast<WPARAM>(child), 0);
+        gui::pumpUntilIdle(20, 500);
+        EXPECT_FALSE(IsWindow(child));
+    };
+    widen(150);
+    controller.SetSnapshotLinked(1);
+    destroy();
+    EXPECT_EQ(GetSettingInt(TStr(names[0]), 0), 150);
+    EXPECT_EQ(GetSettingInt(TStr(names[1]), -1), 1);
+
+    // Shown again it keeps them; quitting, its end writes nothing.
+    controller.ShowSnapshotWindow();
+    EXPECT_EQ(content.GetNameColumnWidth(), 150);
+    widen(170);
+    form->MarkClosing();
+    destroy();
+    EXPECT_EQ(GetSettingInt(TStr(names[0]), 0), 150);
+    controller.Exit();
+    for (const char* name : names)
+        DeleteSetting(TStr(name));
 }
 
 TEST(WindowIcons, TheProgramsIconsAreResourcesOfTheExecutable) {

@@ -1,12 +1,18 @@
 #include "ToolChildWindow_WIN32.h"
 
 #include "AppModule_UIA.h"
+#include "DocumentAccess.h"
 #include "DragDropFormats.h"
 #include "Events_UIA.h"
 #include "InstrumentLibrary.h"
+#include "ModuleTypeId.h"
 #include "TEnsemble.h"
+#include "TInstr.h"
+#include "TSModul.h"
 #include "TTessorn.h"
 #include "ToolWindowProperties.h"
+
+#include <algorithm>
 
 // ---- The window ----
 
@@ -189,10 +195,78 @@ ToolChildWindow* BrowserMainForm::MakeWindow() {
 SnapshotMainForm::SnapshotMainForm(TTessorn& controller)
     : PlacedToolForm(controller), mContent(&controller, *this) {
     if (controller.GetResourceManager() != nullptr) loadFromResource(SnapshotFormCore::kFormId);
+    LoadSettings();
+}
+
+void SnapshotMainForm::LoadSettings() {
+    if (ScreenSetPlacements::ToolSet* tools = CurrentTools()) tools->snapView.Load();
+}
+
+void SnapshotMainForm::SaveSettings() const {
+    if (const ScreenSetPlacements::ToolSet* tools = CurrentTools()) tools->snapView.Save();
+}
+
+void SnapshotMainForm::StoreProperty(SnapViewProperty& property) const {
+    const QX::KGL::Size size = getSize();
+    if (const ToolChildWindow* window = GetChildWindow();
+        window != nullptr && window->getHandle() != nullptr) {
+        StoreChildPosition(property);
+        property.SetRect(TArea(0, 0, size.width, size.height));
+    }
+    property.SetVisible(IsWindowShown() ? 1 : 0);
+    property.SetStored(true);
+    // Until a window took the placement, the form holds none of it: the record keeps its own.
+    if (!mPropertyTaken) return;
+    property.SetNameColumnWidth(mContent.GetNameColumnWidth());
+    property.SetFormSize(TPoint(size.width, size.height));
+    const TInstr* instrument = mContent.GetShownInstrument();
+    const TSModul* module = instrument != nullptr ? instrument->GetModule() : nullptr;
+    property.SetInstrumentId(module != nullptr ? ModuleNumberOf(*module) : -1);
+    property.SetSnapLink(GetController().IsSnapshotLinked() != 0 ? 1 : 0);
+}
+
+void SnapshotMainForm::RestoreProperty(const SnapViewProperty& property) {
+    if (GetChildWindow() == nullptr) return;
+    mPropertyTaken = true;
+    TakeChildPosition(property);
+    const TPoint stored = property.GetFormSize();
+    const QX::KGL::Size minimum = getMinimumSize();
+    if (stored.x >= minimum.width && stored.y >= minimum.height && stored.x > 0 && stored.y > 0)
+        setSize({stored.x, stored.y});
+    if (property.GetNameColumnWidth() > 9) mContent.SetNameColumnWidth(property.GetNameColumnWidth());
+    if (property.GetInstrumentId() != -1) {
+        TEnsemble* ensemble = GetController().GetAttachedEnsemble();
+        TSModul* top = ensemble != nullptr ? TopStructure(*ensemble) : nullptr;
+        TSModul* module = top != nullptr ? top->FindById(property.GetInstrumentId()) : nullptr;
+        TInstr* instrument =
+            module != nullptr && ModuleTypeOf(*module) == MT_Instrument ? OwningInstrument(*module) : nullptr;
+        if (instrument == nullptr && top != nullptr) instrument = OwningInstrument(*top);
+        if (instrument != nullptr) mContent.ShowInstrument(instrument);
+    }
+    GetController().SetSnapshotLinked(property.GetSnapLink() == 1 ? 1 : 0);
+    if (IsWindowShown() && mContent.IsLoaded()) mContent.Update(kRefreshAll);
+}
+
+void SnapshotMainForm::Close() {
+    mClosing = true;
+    CloseChild();
+}
+
+void SnapshotMainForm::WindowGoing() {
+    if (!mClosing) {
+        if (ScreenSetPlacements::ToolSet* tools = CurrentTools()) {
+            StoreProperty(tools->snapView);
+            SaveSettings();
+        }
+    }
+    mContent.Detach();
 }
 
 void SnapshotMainForm::Show(bool show) {
+    const bool made = show && GetChildWindow() == nullptr;
     ShowChild(show);
+    if (made && GetChildWindow() != nullptr)
+        if (const ScreenSetPlacements::ToolSet* tools = CurrentTools()) RestoreProperty(tools->snapView);
     if (!show || !IsChildShown()) return;
     if (mContent.GetShownInstrument() == nullptr)
         mContent.ShowInstrument(GetController().GetCurrentInstrument());
@@ -209,7 +283,22 @@ void SnapshotMainForm::handleSizeChange(const QX::KGL::Size& oldSize) {
     mContent.HandleSizeChange();
 }
 
+void SnapshotMainForm::FollowWindowSize() {
+    const ToolChildWindow* window = GetChildWindow();
+    if (window == nullptr || window->getHandle() == nullptr || !IsWindowShown()) return;
+    int width = 0;
+    int height = 0;
+    window->getSize(width, height, true);
+    // A minimised window has no client area to follow.
+    if (width <= 0 || height <= 0) return;
+    const QX::KGL::Size minimum = getMinimumSize();
+    const QX::KGL::Size wanted{std::max(width, minimum.width), std::max(height, minimum.height)};
+    const QX::KGL::Size size = getSize();
+    if (wanted.width != size.width || wanted.height != size.height) setSize(wanted);
+}
+
 int SnapshotMainForm::handleEvent(int code, void* record) {
+    if (code == QX::UIA::kEventSize) FollowWindowSize();
     if (mContent.HandleEventBefore(code, record)) return 1;
     if (PlacedToolForm::handleEvent(code, record) != 0) return 1;
     return mContent.HandleUnhandledEvent(code, record) ? 1 : 0;

@@ -148,20 +148,47 @@ private:
     BrowserFormCore mContent;
 };
 
+// The snapshot window keeps its own part of the placement: the form size, the width of the Name
+// column, the shown instrument and the controller's link switch ("SnapShot WndProp " and
+// "SnapShot ContentProp " in the settings).
 class SnapshotMainForm final
     : public PlacedToolForm<SnapViewProperty, &ScreenSetPlacements::ToolSet::snapView, ISnapshotWindow> {
 public:
+    // Reads the window's settings into the current placement.
     explicit SnapshotMainForm(TTessorn& controller);
 
-    // Showing refreshes the whole window: the document may have changed while it was hidden.
+    bool IsShown() const override { return IsWindowShown(); }
+    bool IsWindowShown() const { return IsChildShown(); }
+    // Showing refreshes the whole window: the document may have changed while it was hidden. The
+    // window made by the first show takes the current placement.
     void Show(bool show) override;
     void ShowWindow(int32_t /*how*/) override { Show(true); }
+    // Quitting: the window's end stores nothing, then the window goes.
+    void Close() override;
+    void MarkClosing() { mClosing = true; }
+    void SetPlacementStored() override { MarkClosing(); }
+    void StorePlacement(ScreenSetPlacements::ToolSet& set) override { StoreProperty(set.snapView); }
+    void TakePlacement(const ScreenSetPlacements::ToolSet& set) override { RestoreProperty(set.snapView); }
+    // The window's position and size (when it exists) and whether it is shown; once a window took
+    // the placement, also the Name column's width, the form size, the shown instrument's module id
+    // (-1 none) and the link switch.
+    void StoreProperty(SnapViewProperty& property) const;
+    // With a window: its position, the form size (a size below the form's minimum is none the
+    // window stored and is passed over), the Name column's width, the instrument of the module with
+    // the stored id (the top structure's when that is no instrument), the link switch; then a full
+    // refresh of a shown window.
+    void RestoreProperty(const SnapViewProperty& property);
+    // The current placement from and into the settings.
+    void LoadSettings();
+    void SaveSettings() const;
+    QX::UIA::WindowBase* GetWindow() const override { return GetChildWindow(); }
     TInstr* GetInstrument() const override { return mContent.GetShownInstrument(); }
     void SetInstrument(TInstr* instrument) override { mContent.ShowInstrument(instrument); }
     void Update(int32_t what) override { mContent.Update(what); }
     void MarkDirty(int32_t bits) override { mContent.MarkDirty(bits); }
 
-    // The timer's deferred refresh, the step keys and the delete key.
+    // The timer's deferred refresh, the step keys and the delete key; a resized window gives the
+    // form its size, not below the form's minimum.
     int handleEvent(int code, void* record) override;
     void updateAppearance() override;
     void handleSizeChange(const QX::KGL::Size& oldSize) override;
@@ -170,9 +197,16 @@ public:
 protected:
     ToolChildWindow* MakeWindow() override;
     QX::KGL::Size DefaultFormSize() const override { return {208, 420}; }
+    // Unless quitting, the placement is stored and written first; the instrument is forgotten.
+    void WindowGoing() override;
 
 private:
+    void FollowWindowSize();
+
     SnapshotFormCore mContent;
+    bool mClosing = false;
+    // A window took the placement: the form's column width, size and link are the placement's.
+    bool mPropertyTaken = false;
 };
 
 class BrowserWindow final : public ToolChildWindow {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "GuiTest_WIN32.h"
+#include "PanelWindow_WIN32_test.h"
 #include "RunningProgram_WIN32_test.h"
 #include "StructureWindow_WIN32_test.h"
 
@@ -81,19 +82,11 @@ inline HWND OpenVoiceStructure(StructureSession& session, const EnsembleWithVoic
     return voice != nullptr ? session.painter(voice) : nullptr;
 }
 
-// The MDI child that holds the window (the one whose parent is the MDI client).
-inline HWND MdiChildOf(HWND window, HWND main) {
-    HWND child = window;
-    while (child != nullptr && GetParent(child) != nullptr && GetParent(GetParent(child)) != main)
-        child = GetParent(child);
-    return child;
-}
-
 // The MDI child of the window moved beside the browser's, to its right (a drop target the browser
 // does not cover); false when the two are one window or the move failed.
 inline bool PlaceRightOfBrowser(HWND window, HWND browser, HWND main) {
-    HWND browserChild = MdiChildOf(browser, main);
-    HWND child = MdiChildOf(window, main);
+    HWND browserChild = MdiChildOf(main, browser);
+    HWND child = MdiChildOf(main, window);
     if (browserChild == nullptr || child == nullptr || browserChild == child) return false;
     RECT placed = {};
     GetWindowRect(browserChild, &placed);

@@ -29,19 +29,6 @@ constexpr char kStructureTitle[] = "Knobs - Structure";
 // The middle of the level knob's picture in the client area of the window that paints the panel.
 constexpr POINT kLevelKnob = {32, 63};
 
-// The window with the title once it is there; null after the step's time.
-HWND WaitForChildWindow(HWND main, const std::string& title) {
-    HWND found = nullptr;
-    gui::pumpUntil(
-        [&] {
-            found = FindChildWindow(main, title);
-            if (found == nullptr) Sleep(50);
-            return found != nullptr;
-        },
-        kStepMs);
-    return found;
-}
-
 // Whether a popup menu (window class "#32768") of the process is shown.
 bool MenuShown(const RunningProgram& run) {
     for (HWND window : run.windows())

@@ -27,41 +27,9 @@ namespace snapshotwindowtest {
 using namespace tessorn::testing::program;
 namespace fs = std::filesystem;
 
-constexpr char kTitle[] = "Tessorn 4 - knob-panel.ens";
-constexpr char kPanelTitle[] = "Knobs - Panel";
-constexpr char kSnapshotsTitle[] = "Snapshots";
-// The level knob in the panel window's client area; the APPEND switch and the "#" cell of the
-// list's first row in the snapshot window's.
-constexpr POINT kLevelKnob = {32, 63};
-// The level knob's picture and value field (its name above it shows the knob touched last).
-constexpr RECT kLevelKnobArea = {10, 45, 55, 96};
-constexpr POINT kAppendSwitch = {37, 48};
+using namespace knobpanel;
+// The "#" cell of the list's first row in the snapshot window's client area.
 constexpr POINT kFirstRowNumber = {14, 252};
-
-// The MDI child that holds the painting window, made the active one (the windows overlap).
-bool Activate(HWND main, HWND painter) {
-    HWND child = painter;
-    while (child != nullptr && GetParent(child) != nullptr && GetParent(GetParent(child)) != main)
-        child = GetParent(child);
-    if (child == nullptr || GetParent(child) == nullptr) return false;
-    HWND client = GetParent(child);
-    if (reinterpret_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0)) != child) {
-        SendMessageA(client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(child), 0);
-        gui::pumpUntilIdle(100, 1000);
-    }
-    return true;
-}
-
-bool Click(HWND painter, POINT at) {
-    if (!gui::pointClient(painter, at.x, at.y)) return false;
-    gui::pumpUntilIdle(100, 500);
-    Sleep(300);
-    if (!gui::pointClient(painter, at.x, at.y) || !gui::sendLeftButton(true)) return false;
-    gui::pumpUntilIdle(50, 300);
-    const bool released = gui::sendLeftButton(false);
-    gui::pumpUntilIdle(100, 1000);
-    return released;
-}
 
 // Whether Q held down for a second sounds (a loud sample in the recording).
 bool KeySounds(const Recording& recording) {
@@ -85,6 +53,10 @@ TEST(ProgramSnapshots, F6ShowsTheSnapshotsAndARecallPutsTheKnobAndTheSoundBack) 
     const SinkStepRun sinkRun = SinkStepPrerequisites("program_snapshots", "knob-panel.ens");
     if (!sinkRun.skip.empty()) GTEST_SKIP() << sinkRun.skip;
     StoreDevice(-1);
+    if (HasFatalFailure()) return;
+    // The window as it first opens: hidden at the start, the Name column as wide as the form shows
+    // it in the kept picture.
+    ResetSnapshotWindowSettings(152);
     if (HasFatalFailure()) return;
     const Recording recording(sinkRun.raw);
     gui::Watchdog watchdog(500, "program-snapshots");
@@ -127,7 +99,7 @@ TEST(ProgramSnapshots, F6ShowsTheSnapshotsAndARecallPutsTheKnobAndTheSoundBack) 
     ASSERT_NE(snapshots, nullptr) << "F6 showed no window titled " << kSnapshotsTitle << run.windowList();
     HWND painter = PaintingWindow(snapshots, dumps);
     ASSERT_NE(painter, nullptr) << "the snapshot window wrote no back buffer";
-    ASSERT_TRUE(Activate(run.main(), painter));
+    ASSERT_TRUE(ActivateChild(run.main(), painter));
     gui::Image empty;
     ASSERT_EQ(ClientWrongPixelsOnceShown(painter, dumps, "program-snapshots-window", &shot, &empty), 0);
     EXPECT_EQ(empty.width, 208);
@@ -135,7 +107,7 @@ TEST(ProgramSnapshots, F6ShowsTheSnapshotsAndARecallPutsTheKnobAndTheSoundBack) 
 
     // STORE: APPEND opens the name of the first free row, Return stores the panel there.
     ASSERT_TRUE(run.toFront(run.main()));
-    ASSERT_TRUE(Click(painter, kAppendSwitch));
+    ASSERT_TRUE(ClickAt(painter, kAppendSwitch));
     gui::Image editing;
     ASSERT_TRUE(gui::pumpUntil(
         [&] {
@@ -160,7 +132,7 @@ TEST(ProgramSnapshots, F6ShowsTheSnapshotsAndARecallPutsTheKnobAndTheSoundBack) 
     EXPECT_TRUE(run.waitForTitle(std::string(kTitle) + " *")) << "the title reads " << run.title();
 
     // The level knob pulled to its lowest position: the key is silent.
-    ASSERT_TRUE(Activate(run.main(), panelPainter));
+    ASSERT_TRUE(ActivateChild(run.main(), panelPainter));
     ASSERT_TRUE(run.toFront(run.main()));
     ASSERT_TRUE(WaitForQuiet(recording)) << "the sink is not quiet before the notes";
     ASSERT_TRUE(KeySounds(recording)) << "no note for Q before the knob moved";
@@ -172,10 +144,10 @@ TEST(ProgramSnapshots, F6ShowsTheSnapshotsAndARecallPutsTheKnobAndTheSoundBack) 
     EXPECT_FALSE(KeySounds(recording)) << "a note sounds with the level knob at its lowest position";
 
     // A click on the snapshot's row recalls it: the knob and the sound come back.
-    ASSERT_TRUE(Activate(run.main(), painter));
+    ASSERT_TRUE(ActivateChild(run.main(), painter));
     ASSERT_TRUE(run.toFront(run.main()));
-    ASSERT_TRUE(Click(painter, kFirstRowNumber));
-    ASSERT_TRUE(Activate(run.main(), panelPainter));
+    ASSERT_TRUE(ClickAt(painter, kFirstRowNumber));
+    ASSERT_TRUE(ActivateChild(run.main(), panelPainter));
     gui::Image recalled;
     const bool back = gui::pumpUntil(
         [&] {

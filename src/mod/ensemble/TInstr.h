@@ -349,6 +349,16 @@ public:
     bool JumpToMorphEnd(bool fromParent, bool endA);
     bool Randomize(bool fromParent);
     bool RandomizeInMorphRange(bool fromParent);
+    // Every panel control but the Snapshot modules takes its default value (an XY on both axes),
+    // after the values before are captured. True when a value changed. Like randomizing, not a
+    // step of the history.
+    bool ResetToDefaults(bool fromParent);
+    // On: the panel's values are kept in the current bank's spare slot and the current snapshot's
+    // stored values are loaded (a slot without a snapshot loads nothing); off: the kept values come
+    // back. A value that changes marks the ensemble modified. Asking for the state the instrument
+    // is in does nothing.
+    void SetCompare(bool on);
+    bool IsCompareOn() const { return mCompareOn; }
     void SetRandomAmount(int32_t percent, bool fromParent);
     // Whether the instrument follows its parent's recalls.
     bool FollowsParent() const { return mRecallByParent != 0; }
@@ -690,6 +700,9 @@ public:
     float mRandomAmount = 0.5f;
     float mMorphTime = 1.0f;
     int32_t mMorphSide = 0;
+    // Compare: on, and the bank row whose spare slot keeps the edited values.
+    bool mCompareOn = false;
+    int32_t mCompareRow = -1;
     int32_t mCaptured = 0;
     int32_t mShowingCaptured = 0;
     int32_t mShowingRecall = 0;

@@ -107,6 +107,41 @@ void MorphEndSource(const TInstr& instr, int32_t end, int32_t& row, int32_t& slo
     slot = instr.GetBank(row) != nullptr ? end & kSlotMask : -1;
 }
 
+// Whether a value would change a source: any other value for a Snap Value, another position for
+// the others.
+bool ChangesSource(const TSrcVar& source, float value) {
+    return source.mpModule->mType == MT_SnapValue ? value != source.mValue : !source.IsSamePosition(value);
+}
+
+// A source takes value (the second source of an XY when second) when the value is set and changes
+// it; true when it took it.
+bool TakeValue(TSModul& module, const TSrcVar& source, float value, bool second) {
+    if (!IsSet(source, value) || !ChangesSource(source, value)) return false;
+    SetControlValue(module, value, second, false);
+    return true;
+}
+
+// The value of any of a row's slots, the spare slot too; unset when the row has no array.
+float SlotValue(const TSrcVar& source, int32_t row, int32_t slot) {
+    const float* values = source.GetSnapshotArray(row);
+    return values != nullptr ? values[slot] : source.UnsetMarker();
+}
+
+// Every snapshot candidate but the Snapshot modules takes its stored values of (row, slot); true
+// when a value changed.
+bool LoadStoredValues(TInstr& instr, int32_t row, int32_t slot) {
+    bool changed = false;
+    ForEachPanelControl(instr, [&](TSModul& module) {
+        if (!module.IsSnapshotCandidate() || module.mType == MT_Snapshot) return;
+        changed =
+            TakeValue(module, *module.mpSrcVar, SlotValue(*module.mpSrcVar, row, slot), false) || changed;
+        if (module.mType == MT_XY && module.mpSrcVar2 != nullptr)
+            changed = TakeValue(module, *module.mpSrcVar2, SlotValue(*module.mpSrcVar2, row, slot), true) ||
+                      changed;
+    });
+    return changed;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -520,6 +555,55 @@ bool TInstr::RandomizeInMorphRange(bool fromParent) {
     const bool changed = RandomizeControls(true);
     if (mpModule != nullptr) mpModule->ParentRandomizeInMorphRange();
     return changed;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Defaults and compare
+
+bool TInstr::ResetToDefaults(bool fromParent) {
+    if (fromParent && !FollowsParent()) return false;
+    bool changed = false;
+    bool captured = false;
+    const auto take = [&](TSModul& module, const TSrcVar& source, bool second) {
+        if (!ChangesSource(source, source.mDefault)) return;
+        if (!captured) CaptureCurrentValues();
+        captured = true;
+        SetControlValue(module, source.mDefault, second, false);
+        changed = true;
+    };
+    ForEachPanelControl(*this, [&](TSModul& module) {
+        if (!module.IsPanelControlType() || module.mType == MT_Snapshot) return;
+        take(module, *module.mpSrcVar, false);
+        if (module.mType == MT_XY && module.mpSrcVar2 != nullptr) take(module, *module.mpSrcVar2, true);
+    });
+    if (changed) MarkSnapshotWindow(kMarkCurrentSnapshot);
+    return changed;
+}
+
+void TInstr::SetCompare(bool on) {
+    if (on == mCompareOn) return;
+    bool changed = false;
+    if (on) {
+        // The edited values go into the spare slot, which the store marks used without making it
+        // the current snapshot.
+        const int32_t row = mCurrentSnapshotBankRow;
+        const int32_t slot = mCurrentSnapshotSlot;
+        mCompareRow = mCurrentBankRow;
+        StoreSnapshotDirect(kSpareSlot);
+        const TSnapBank* bank = GetBank(row);
+        if (bank != nullptr && slot >= 0 && slot < kSnapshotSlots &&
+            bank->mUsed[static_cast<size_t>(slot)] != 0) {
+            TMorphSuspension suspension(mpEnsemble);
+            changed = LoadStoredValues(*this, row, slot);
+        }
+    } else if (GetBank(mCompareRow) != nullptr) {
+        TMorphSuspension suspension(mpEnsemble);
+        changed = LoadStoredValues(*this, mCompareRow, kSpareSlot);
+    }
+    mCompareOn = on;
+    MarkSnapshotWindow(kMarkCurrentSnapshot);
+    if (mpModule != nullptr) mpModule->RequestPanelRefresh(kPanelUpdateSettings);
+    if (changed && mpEnsemble != nullptr) mpEnsemble->SetModified(1);
 }
 
 void TInstr::SetRandomAmount(int32_t percent, bool fromParent) {

@@ -236,6 +236,71 @@ TEST_F(RecallTest, TheRandomAmountIsClampedPercent) {
     EXPECT_EQ(instr->mRandomAmount, 0.42f);
 }
 
+TEST_F(RecallTest, DefaultsSetEveryPanelControlButTheSnapshotModuleAndCaptureTheValuesBefore) {
+    TSModul* fader = Add(MT_Fader);
+    TSModul* xy = Add(MT_XY);
+    TSModul* snapshot = Add(MT_Snapshot);
+    fader->mpSrcVar->mDefault = P(fader, 10);
+    Set(fader, P(fader, 90));
+    SetModuleSourceValue2(xy->mpMem, xy->mpSrcVar2->MidiToValue(120), kSourceUpdateAll);
+    const float snapshotValue = Value(snapshot);
+    ensemble.GetUndoManager().Clear();
+
+    EXPECT_TRUE(instr->ResetToDefaults(false));
+    EXPECT_EQ(Value(fader), P(fader, 10));
+    EXPECT_TRUE(xy->mpSrcVar->IsSamePosition(xy->mpSrcVar->mDefault));
+    EXPECT_TRUE(xy->mpSrcVar2->IsSamePosition(xy->mpSrcVar2->mDefault));
+    EXPECT_EQ(Value(snapshot), snapshotValue);
+    // The values before are kept in the capture slot.
+    EXPECT_EQ(fader->mpSrcVar->GetStoredValue(instr->GetCurrentBankRow(), TInstr::kCaptureSlot),
+              P(fader, 90));
+    EXPECT_FALSE(ensemble.GetUndoManager().CanUndo());
+
+    // At the defaults already: nothing changes; from a parent it does not follow: nothing either.
+    EXPECT_FALSE(instr->ResetToDefaults(false));
+    Set(fader, P(fader, 90));
+    EXPECT_FALSE(instr->ResetToDefaults(true));
+    EXPECT_EQ(Value(fader), P(fader, 90));
+}
+
+TEST_F(RecallTest, CompareShowsTheStoredSnapshotAndBringsTheEditedValuesBack) {
+    TSModul* fader = Add(MT_Fader);
+    TSModul* xy = Add(MT_XY);
+    Set(fader, P(fader, 30));
+    SetModuleSourceValue2(xy->mpMem, xy->mpSrcVar2->MidiToValue(16), kSourceUpdateAll);
+    Store(5);
+    Set(fader, P(fader, 100));
+    SetModuleSourceValue2(xy->mpMem, xy->mpSrcVar2->MidiToValue(112), kSourceUpdateAll);
+    ensemble.SetModified(0);
+    TimerMarks();
+
+    instr->SetCompare(true);
+    EXPECT_TRUE(instr->IsCompareOn());
+    EXPECT_EQ(Value(fader), P(fader, 30));
+    EXPECT_EQ(xy->mpSrcVar2->mValue, xy->mpSrcVar2->MidiToValue(16));
+    EXPECT_EQ(ensemble.GetModified(), 1);
+    EXPECT_EQ(TimerMarks(), std::vector<int32_t>{1024});
+    // The current snapshot stays the stored one; switching on again keeps the kept values.
+    EXPECT_EQ(instr->GetCurrentSnapshotSlot(), 5);
+    instr->SetCompare(true);
+
+    instr->SetCompare(false);
+    EXPECT_FALSE(instr->IsCompareOn());
+    EXPECT_EQ(Value(fader), P(fader, 100));
+    EXPECT_EQ(xy->mpSrcVar2->mValue, xy->mpSrcVar2->MidiToValue(112));
+    EXPECT_EQ(instr->GetCurrentSnapshotSlot(), 5);
+
+    // Without a stored current snapshot, compare loads nothing and changes nothing.
+    instr->DeleteSnapshot(instr->GetCurrentBankRow(), 5);
+    ensemble.SetModified(0);
+    instr->SetCompare(true);
+    EXPECT_TRUE(instr->IsCompareOn());
+    EXPECT_EQ(Value(fader), P(fader, 100));
+    instr->SetCompare(false);
+    EXPECT_EQ(Value(fader), P(fader, 100));
+    EXPECT_EQ(ensemble.GetModified(), 0);
+}
+
 TEST_F(RecallTest, MidiRecallsSelectsBanksAndMorphs) {
     TSModul* fader = Add(MT_Fader);
     Set(fader, P(fader, 40));

@@ -376,6 +376,7 @@ void SnapshotFormCore::Update(int32_t mask) {
     if (has(kRefreshInstrument | kRefreshBanks | kRefreshSnapshots | kRefreshBankGroup |
             kRefreshCurrentSnapshot))
         FillBankGroup();
+    SetSwitch(Switch(kCompare), instrument.IsCompareOn());
     SetSwitch(Switch(kLink), IsLinked());
     const QX::KGL::Size size = mForm.getSize();
     mForm.invalidateRect({0, 0, size.width, size.height});
@@ -514,8 +515,11 @@ bool SnapshotFormCore::OnControlEvent(int32_t controlId, int32_t code, void* dat
                                                  : kStoreInsert);
         return true;
     case kDefault:
+        Modified(instrument.ResetToDefaults(false));
+        return true;
     case kCompare:
-        // The panel's defaults and the compare state are not kept by the instrument yet.
+        instrument.SetCompare(on);
+        SetSwitch(control, instrument.IsCompareOn());
         return true;
     case kDelete:
         DeleteSelected();

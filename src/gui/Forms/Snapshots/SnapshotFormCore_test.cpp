@@ -9,6 +9,7 @@
 #include "Form_KGL.h"
 #include "Init_KGL.h"
 #include "MessageRecorder.h"
+#include "PanelValues.h"
 #include "ModuleTypeId.h"
 #include "PopupMenu_KGL.h"
 #include "ResourceManager_KGL.h"
@@ -18,6 +19,7 @@
 #include "TInstr.h"
 #include "TSModul.h"
 #include "TSnapBank.h"
+#include "TSrcVar.h"
 #include "UndoManager.h"
 #include "ValueEditControl_KGL.h"
 
@@ -397,6 +399,40 @@ TEST_F(SnapshotForm, TheAmountEditSetsTheRoundedPercentOnItsFinalValueOnly) {
         core->controlChanged(Core::kRandomAmount, QX::KGL::kNotifyValueChanged, &event);
         EXPECT_FLOAT_EQ(instrument->mRandomAmount, c.amount);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SnapshotForm, DefaultResetsThePanelAndCompareSwitchesBetweenTheEditAndTheSnapshot) {
+    TSModul* fader = modtest::CreateThroughHistory(ensemble, module, MT_Fader);
+    ASSERT_NE(fader, nullptr);
+    const auto set = [fader](int32_t position) {
+        SetModuleSourceValue(fader->mpMem, fader->mpSrcVar->MidiToValue(position), kSourceUpdateAll, false);
+    };
+    const auto position = [fader] { return fader->mpSrcVar->ValueToMidi(fader->mpSrcVar->mValue); };
+    set(20);
+    Store(0, "Stored");
+    set(100);
+    ensemble.SetModified(0);
+
+    Turn(Core::kCompare, true);
+    EXPECT_EQ(position(), 20);
+    EXPECT_TRUE(instrument->IsCompareOn());
+    core->Update(kRefreshAll);
+    EXPECT_EQ(Switch(Core::kCompare)->getValue(), 1);
+    Turn(Core::kCompare, false);
+    EXPECT_EQ(position(), 100);
+    core->Update(kRefreshAll);
+    EXPECT_EQ(Switch(Core::kCompare)->getValue(), 0);
+
+    ensemble.SetModified(0);
+    Turn(Core::kDefault, true);
+    EXPECT_TRUE(fader->mpSrcVar->IsSamePosition(fader->mpSrcVar->mDefault));
+    EXPECT_NE(position(), 100);
+    EXPECT_EQ(ensemble.GetModified(), 1);
+    EXPECT_FALSE(ensemble.GetUndoManager().CanUndo()) << "Default is no step of the history";
 }
 
 } // namespace
