@@ -71,6 +71,11 @@ public:
     // Clears the port's reference to this box.
     ~PortView() override;
 
+    // A port box draws only its marker and label onto the module box's face: it covers nothing of
+    // what lies under it, so a repaint inside it draws the module box there first.
+    bool isTransparent() const override { return true; }
+    bool getOpaqueRegion(QX::GP::Region& /*out*/) const override { return false; }
+
     TInPort* GetInPort() const { return mpInPort; }
     TOutPort* GetOutPort() const { return mpOutPort; }
     ModViewPorts* GetModuleBox() const { return mpModuleBox; }
