@@ -135,6 +135,8 @@ public:
     static bool DragWire(PortView& target, PortView& source);
     // Whether a wire dragged from source may be dropped on target.
     static bool CanJoin(const PortView& target, const PortView& source);
+    // Whether the two boxes hold an output that has its 40 wires and an input of another module.
+    static bool JoinsFullOutput(const PortView& target, const PortView& source);
     // Mutes or unmutes the port as one step "Mute Inport" / "Mute Outport".
     void ToggleMute();
     bool IsPortMuted() const;
