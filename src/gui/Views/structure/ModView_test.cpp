@@ -9,6 +9,7 @@
 #include "DocumentAccess.h"
 #include "EditTestSupport_test.h"
 #include "Events_UIA.h"
+#include "Init_KGL.h"
 #include "KglControlHost_test.h"
 #include "ModuleTreeStream.h"
 #include "Picture_UIA.h"
@@ -19,6 +20,7 @@
 #include "StructureTestSupport_test.h"
 #include "TEnsemble.h"
 #include "TTessorn.h"
+#include "TessornKGLSubForm.h"
 #include "UndoManager.h"
 #include "ViewCommands.h"
 #include "WindowViewCore.h"
@@ -889,3 +891,47 @@ TEST_F(ModViewPortBoxes, AVoiceSpreaderGetsNoBox) {
 }
 
 } // namespace
+
+// A repaint of a strip of a box that lies under one of its port boxes alone (the end of a wire
+// lowered below the boxes again) draws the box's face there: a port box draws only its marker and
+// label and covers nothing of the box under it.
+TEST_F(ModViewTest, ARepaintUnderAPortBoxDrawsTheBoxBelowIt) {
+    const int32_t previousMode = QX::KGL::GetDefaultDrawMode();
+    QX::KGL::SetDefaultDrawMode(QX::KGL::kDrawLayered);
+    RegisterViewFormTypes();
+    {
+        structtest::TestStructureWindow window(*s_.top);
+        window.setResourceManager(&res);
+        window.setContainer(&container);
+        window.setSize({400, 300});
+        window.resize({400, 300});
+        window.updateAppearance();
+        TSModul* pitch = s_.Create(MT_Constant);
+        pitch->mpModViewData = CreateModViewData(*pitch);
+        pitch->mpModViewData->mArea = TArea(16, 16, 26, 26);
+        ModView* box = ModView::MakeInWindow(window, *pitch);
+        ASSERT_NE(box, nullptr);
+        PortView* port = OutputOf(*pitch, 0)->mpView;
+        ASSERT_NE(port, nullptr);
+        QX::GP::Region covered;
+        EXPECT_FALSE(port->getOpaqueRegion(covered)) << "a port box claims to cover the box under it";
+
+        const TArea rect = box->GetRect();
+        const int32_t edge = rect.right - 1;
+        QX::UIA::Picture picture;
+        picture.create(400, 300);
+        picture.fill(0xff123456u);
+        box->paint(picture, QX::GP::Region(QX::KGL::Rect{rect.left, rect.top, rect.right, rect.bottom}));
+        ASSERT_EQ(picture.getPixel(edge, rect.top + 8), ModView::kDarkEdge);
+        // The strip of the box's last column that the wire's rectangle covered, below the port
+        // box's first rows.
+        const QX::KGL::Rect strip{edge, rect.top + 2, edge + 1, rect.bottom};
+        for (int32_t y = strip.top; y < strip.bottom; ++y)
+            picture.setPixel(edge, y, 0xff123456u);
+        box->paint(picture, QX::GP::Region(strip));
+        for (int32_t y = strip.top; y < strip.bottom; ++y)
+            EXPECT_EQ(picture.getPixel(edge, y), ModView::kDarkEdge) << y;
+        pitch->mpModViewData->RemoveView();
+    }
+    QX::KGL::SetDefaultDrawMode(previousMode);
+}

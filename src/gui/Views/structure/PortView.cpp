@@ -212,13 +212,21 @@ bool PortView::CanJoin(const PortView& target, const PortView& source) {
     return false;
 }
 
+bool PortView::JoinsFullOutput(const PortView& target, const PortView& source) {
+    const TOutPort* output = target.mpOutPort != nullptr ? target.mpOutPort : source.mpOutPort;
+    const TInPort* input = target.mpInPort != nullptr ? target.mpInPort : source.mpInPort;
+    return output != nullptr && input != nullptr && output->mpMod != input->mpMod && output->IsFull();
+}
+
 bool PortView::HandleDragEvent(int32_t event, DragDropEvent& data) {
     const auto* payload = dynamic_cast<const DragDropWireData*>(data.data);
     if (payload == nullptr || payload->GetSource() == nullptr) return false;
     if (gWireDragFormat != 0 && data.format != gWireDragFormat) return false;
     PortView& source = *payload->GetSource();
     if (event == QX::UIA::kEventDragOver) {
-        if (!CanJoin(*this, source)) return false;
+        // An output that holds its 40 wires is taken over any input of another module, whatever
+        // its kind: the drop then says why no wire comes (message 20015).
+        if (!CanJoin(*this, source) && !JoinsFullOutput(*this, source)) return false;
         data.target = this;
         if (StructureView* structure = StructureViewOf(*this)) {
             TPoint point;

@@ -71,6 +71,11 @@ public:
     // Clears the port's reference to this box.
     ~PortView() override;
 
+    // A port box draws only its marker and label onto the module box's face: it covers nothing of
+    // what lies under it, so a repaint inside it draws the module box there first.
+    bool isTransparent() const override { return true; }
+    bool getOpaqueRegion(QX::GP::Region& /*out*/) const override { return false; }
+
     TInPort* GetInPort() const { return mpInPort; }
     TOutPort* GetOutPort() const { return mpOutPort; }
     ModViewPorts* GetModuleBox() const { return mpModuleBox; }
@@ -130,6 +135,8 @@ public:
     static bool DragWire(PortView& target, PortView& source);
     // Whether a wire dragged from source may be dropped on target.
     static bool CanJoin(const PortView& target, const PortView& source);
+    // Whether the two boxes hold an output that has its 40 wires and an input of another module.
+    static bool JoinsFullOutput(const PortView& target, const PortView& source);
     // Mutes or unmutes the port as one step "Mute Inport" / "Mute Outport".
     void ToggleMute();
     bool IsPortMuted() const;

@@ -203,6 +203,38 @@ TEST_F(PortViewTest, TheFortyFirstWireOfAnOutputIsRefusedWithAMessageAndLeavesNo
     EXPECT_EQ(structure.undo().GetGroupDepth(), 0);
 }
 
+// An output whose 40 wires made it an audio output, dragged over an event input that its kind
+// could not feed: the drag is taken there, and the drop says why no wire comes.
+TEST_F(PortViewTest, ADragFromAFullOutputIsTakenOverAnyInputAndItsDropSaysTheOutputIsFull) {
+    TSModul* constant = Create(MT_Constant);
+    TSModul* mixer = Create(MT_Mixer, 2);
+    for (int i = 0; i < 40; ++i)
+        structure.Wire(constant, 0, Create(MT_Invert), 0);
+    Show(constant, TArea(0, 0, 88, 56));
+    Show(mixer, TArea(200, 0, 288, 56));
+    PortView& level = *InBox(mixer, 0);
+    PortView& output = *OutBox(constant, 0);
+    ASSERT_TRUE(OutputOf(*constant, 0)->IsFull());
+    ASSERT_FALSE(PortView::CanJoin(level, output)) << "the output's kind still feeds the event input";
+    const int steps = structure.undo().GetStepCount();
+
+    DragDropWireData data(&output);
+    QX::UIA::DragDropEvent over;
+    over.data = &data;
+    EXPECT_TRUE(level.HandleDragEvent(QX::UIA::kEventDragOver, over));
+    EXPECT_EQ(over.target, static_cast<QX::UIA::EventTarget*>(&level));
+    EXPECT_TRUE(Drop(level, output));
+    EXPECT_EQ(InputOf(*mixer, 0)->mpSource, nullptr);
+    ASSERT_EQ(tessorn::testing::recordedMessages().size(), 1u);
+    EXPECT_NE(tessorn::testing::recordedMessages()[0].text.find("Too many wires"), std::string::npos);
+    EXPECT_EQ(structure.undo().GetStepCount(), steps);
+
+    // Over another output the drag is still refused.
+    QX::UIA::DragDropEvent back;
+    back.data = &data;
+    EXPECT_FALSE(OutBox(mixer, 0)->HandleDragEvent(QX::UIA::kEventDragOver, back));
+}
+
 TEST_F(PortViewTest, TwoBoxesOfOneSideNeverJoin) {
     TSModul* first = Create(MT_Adder, 2);
     TSModul* second = Create(MT_Adder, 2);
