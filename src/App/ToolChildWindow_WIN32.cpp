@@ -293,8 +293,12 @@ void SnapshotMainForm::FollowWindowSize() {
     if (width <= 0 || height <= 0) return;
     const QX::KGL::Size minimum = getMinimumSize();
     const QX::KGL::Size wanted{std::max(width, minimum.width), std::max(height, minimum.height)};
-    const QX::KGL::Size size = getSize();
-    if (wanted.width != size.width || wanted.height != size.height) setSize(wanted);
+    if (wanted == getSize()) return;
+    // The manager resizes the form and its back buffer with it.
+    if (QX::KGL::FormContainer* container = getContainer())
+        container->setFormSize(this, wanted.width, wanted.height);
+    else
+        setSize(wanted);
 }
 
 int SnapshotMainForm::handleEvent(int code, void* record) {

@@ -36,6 +36,8 @@ constexpr POINT kNameColumnEdge = {133, 231};
 constexpr int kWidened = 30;
 constexpr RECT kTitleRow = {7, 225, 201, 237};
 constexpr RECT kRows = {7, 240, 201, 414};
+// The form's height at which the list is hidden.
+constexpr int kLowHeight = 260;
 
 // The window's picture once the screen shows its back buffer and the picture fulfils the wish.
 gui::Image ShownWhen(HWND painter, const std::string& dumps, const std::string& name,
@@ -79,6 +81,26 @@ public:
     std::string started;
 };
 
+// A folder of the test's own with a copy of tests/data/knob-panel.ens and a folder for the back
+// buffers; removed at the end.
+struct Workspace {
+    Workspace(const std::string& name, const char* data)
+        : folder(fs::temp_directory_path() / (name + std::to_string(GetCurrentProcessId()))),
+          dumps((folder / "dumps").string()), copy((folder / "knob-panel.ens").string()) {
+        fs::remove_all(folder);
+        fs::create_directories(folder / "dumps");
+        copied = CopyFileA(WindowsPath(std::string(data) + "/tests/data/knob-panel.ens").c_str(),
+                           copy.c_str(), FALSE) != 0;
+    }
+    ~Workspace() {
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+    fs::path folder;
+    std::string dumps, copy;
+    bool copied = false;
+};
+
 TEST(ProgramSnapshotsCompare, CompareDefaultStepKeysAndTheWindowsOwnSettings) {
     const char* data = std::getenv("TESSORN_TEST_DATA");
     if (!gui::displayAvailable()) GTEST_SKIP() << "needs the run's display";
@@ -87,14 +109,10 @@ TEST(ProgramSnapshotsCompare, CompareDefaultStepKeysAndTheWindowsOwnSettings) {
     ResetSnapshotWindowSettings(100);
     if (HasFatalFailure()) return;
     gui::Watchdog watchdog(580, "program-snapshots-compare");
-    const fs::path folder =
-        fs::temp_directory_path() / ("tessorn_snapshots_compare_" + std::to_string(GetCurrentProcessId()));
-    fs::remove_all(folder);
-    fs::create_directories(folder / "dumps");
-    const std::string dumps = (folder / "dumps").string();
-    const std::string copy = (folder / "knob-panel.ens").string();
-    ASSERT_TRUE(CopyFileA(WindowsPath(std::string(data) + "/tests/data/knob-panel.ens").c_str(), copy.c_str(),
-                          FALSE));
+    const Workspace workspace("tessorn_snapshots_compare_", data);
+    ASSERT_TRUE(workspace.copied);
+    const std::string& dumps = workspace.dumps;
+    const std::string& copy = workspace.copy;
 
     gui::Image beforeQuit;
     {
@@ -226,8 +244,58 @@ TEST(ProgramSnapshotsCompare, CompareDefaultStepKeysAndTheWindowsOwnSettings) {
 
         EXPECT_EQ(session.Quit(), 0u) << run.windowList();
     }
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
+}
+
+// The snapshot window's client area made 260 pixels high (the window placed as a user's drag of its
+// lower edge leaves it): the list is hidden, only the frame's background is left where its title
+// row and rows were, and the screen equals the back buffer. The program_snapshots_low step runs it.
+TEST(ProgramSnapshotsLow, ALowWindowHidesTheList) {
+    const char* data = std::getenv("TESSORN_TEST_DATA");
+    if (!gui::displayAvailable()) GTEST_SKIP() << "needs the run's display";
+    if (ProgramPath().empty() || data == nullptr)
+        GTEST_SKIP() << "TESSORN_PROGRAM and TESSORN_TEST_DATA name the program and the source tree";
+    ResetSnapshotWindowSettings(100);
+    if (HasFatalFailure()) return;
+    gui::Watchdog watchdog(300, "program-snapshots-low");
+    const Workspace workspace("tessorn_snapshots_low_", data);
+    ASSERT_TRUE(workspace.copied);
+    const std::string& dumps = workspace.dumps;
+    const std::string& copy = workspace.copy;
+    {
+        Session session(ProgramPath(), copy, dumps);
+        RunningProgram& run = session.run;
+        ASSERT_EQ(session.started, "");
+        ASSERT_TRUE(run.waitForTitle(kTitle)) << "the title reads " << run.title();
+        ASSERT_TRUE(run.toFront(run.main()) && run.pressKey(VK_F6));
+        HWND snapshots = WaitForChildWindow(run.main(), kSnapshotsTitle);
+        ASSERT_NE(snapshots, nullptr) << "F6 showed no snapshot window" << run.windowList();
+        HWND painter = PaintingWindow(snapshots, dumps);
+        ASSERT_NE(painter, nullptr);
+        ASSERT_TRUE(ActivateChild(run.main(), painter));
+        const gui::Image opened = Shown(painter, dumps, "snapshots-low-opened");
+        ASSERT_GT(opened.height, kLowHeight);
+
+        HWND child = MdiChildOf(run.main(), painter);
+        ASSERT_NE(child, nullptr);
+        RECT client{}, frame{};
+        ASSERT_TRUE(GetClientRect(child, &client) && GetWindowRect(child, &frame));
+        ASSERT_TRUE(SetWindowPos(child, nullptr, 0, 0, frame.right - frame.left,
+                                 frame.bottom - frame.top - (client.bottom - kLowHeight),
+                                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE));
+        const auto listGone = [](const gui::Image& s) {
+            if (s.height != kLowHeight) return false;
+            for (int y = kTitleRow.top; y < kLowHeight - 2; ++y)
+                for (int x = kTitleRow.left; x < kTitleRow.right; ++x)
+                    if (s.at(x, y) != s.at(kTitleRow.left, kTitleRow.top)) return false;
+            return true;
+        };
+        const gui::Image low = ShownWhen(painter, dumps, "snapshots-low", listGone);
+        EXPECT_EQ(low.height, kLowHeight);
+        EXPECT_TRUE(listGone(low)) << "the list is still shown on a form 260 pixels high";
+        gui::Image shot, shown;
+        EXPECT_EQ(ClientWrongPixelsOnceShown(painter, dumps, "snapshots-low-final", &shot, &shown), 0);
+        EXPECT_EQ(session.Quit(), 0u) << run.windowList();
+    }
 }
 
 } // namespace snapshotcomparetest
