@@ -14,6 +14,7 @@
 #include <windows.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace structure_insert {
@@ -269,10 +270,11 @@ TEST(ProgramStructure, EachEditKeyIsOneStepThatCtrlZTakesBack) {
     }
 }
 
-// Background menu paths of an instrument's structure: "Insert Module", then the group ("Math" 3,
-// "Signal Path" 4), then the entry ("Constant" 0, "Add" 1; "Amp/Mixer" 5).
+// Background menu paths of an instrument's structure: "Insert Module", then the group ("MIDI In" 1,
+// "Math" 3, "Signal Path" 4), then the entry ("Pitchbend" 1; "Constant" 0, "Add" 1; "Amp/Mixer" 5).
 const std::vector<int> kBackgroundConstant = {0, 3, 0};
 const std::vector<int> kBackgroundMixer = {0, 4, 5};
+const std::vector<int> kBackgroundPitchbend = {0, 1, 1};
 
 TEST(ProgramStructure, AnOutputTakesFortyWiresAndAFullMixerGrowsByACtrlDrag) {
     StructureSession session("structure_wires");
@@ -285,8 +287,9 @@ TEST(ProgramStructure, AnOutputTakesFortyWiresAndAFullMixerGrowsByACtrlDrag) {
     HWND painter = voice.voicePainter;
 
     // The Constant whose output takes the wires (60 x 16, its output at the right end), the mixer
-    // the 41st wire tries (its inputs Lvl and In at the left), a second Constant for the mixer.
-    constexpr POINT kConstant = {16, 16}, kMixer = {16, 96}, kSecond = {16, 208};
+    // the 41st wire tries (its inputs Lvl and In at the left), a second Constant for the mixer's
+    // audio input In and a Pitchbend for its event input Lvl.
+    constexpr POINT kConstant = {16, 16}, kMixer = {16, 96}, kSecond = {16, 208}, kPitchbend = {16, 256};
     const POINT constantOut = {kConstant.x + 56, kConstant.y + 8};
     const POINT secondOut = {kSecond.x + 56, kSecond.y + 8};
     const POINT mixerLvl = {kMixer.x + 3, kMixer.y + 12}, mixerIn = {kMixer.x + 3, kMixer.y + 28};
@@ -294,8 +297,10 @@ TEST(ProgramStructure, AnOutputTakesFortyWiresAndAFullMixerGrowsByACtrlDrag) {
         POINT at;
         const std::vector<int>* path;
     };
-    std::vector<Insert> inserts = {
-        {kConstant, &kBackgroundConstant}, {kMixer, &kBackgroundMixer}, {kSecond, &kBackgroundConstant}};
+    std::vector<Insert> inserts = {{kConstant, &kBackgroundConstant},
+                                   {kMixer, &kBackgroundMixer},
+                                   {kSecond, &kBackgroundConstant},
+                                   {kPitchbend, &kBackgroundPitchbend}};
     // Adds on a grid right of them, as many as 40 inputs need (each Add's inputs stand 16 apart).
     std::vector<POINT> slots;
     for (int row = 0; row < 5; ++row)
@@ -361,11 +366,15 @@ TEST(ProgramStructure, AnOutputTakesFortyWiresAndAFullMixerGrowsByACtrlDrag) {
         << "one Ctrl+Z after the refused wire did not take the 40th wire back";
     picture = beforeLast;
 
-    // The mixer full (both inputs wired from the second Constant): a Ctrl-drag from that output
-    // below its last input shows a new block of inputs while the button is down; the drop makes
-    // the ports and the wire, which one Ctrl+Z takes back together.
-    for (POINT input : {mixerLvl, mixerIn}) {
-        ASSERT_TRUE(session.drag(painter, secondOut, input));
+    // The mixer full (Lvl wired from the Pitchbend, In from the second Constant): a Ctrl-drag from
+    // the Constant's output below the mixer's last input shows a new block of inputs (Lvl, In) while
+    // the button is down; the drop on the new In makes the ports and the wire, which one Ctrl+Z
+    // takes back together.
+    const auto pitchbend = BoxAt(picture, kPitchbend);
+    ASSERT_TRUE(pitchbend.has_value()) << "no Pitchbend box";
+    const POINT pitchbendOut = {pitchbend->x + pitchbend->width - 4, pitchbend->y + 8};
+    for (auto [output, input] : {std::pair{pitchbendOut, mixerLvl}, std::pair{secondOut, mixerIn}}) {
+        ASSERT_TRUE(session.drag(painter, output, input));
         ASSERT_TRUE(session.click(painter, kEmpty));
         const gui::Image wired = session.changedFrom(painter, picture, "wires-mixer");
         ASSERT_FALSE(wired.pixels.empty()) << "no wire into the mixer";
@@ -377,7 +386,7 @@ TEST(ProgramStructure, AnOutputTakesFortyWiresAndAFullMixerGrowsByACtrlDrag) {
     EXPECT_EQ(full->height, 56);
     gui::Image during;
     ASSERT_TRUE(
-        session.ctrlDrag(painter, secondOut, POINT{kMixer.x + 44, kMixer.y + 48}, &during, "wires-preview"));
+        session.ctrlDrag(painter, secondOut, POINT{kMixer.x + 44, kMixer.y + 52}, &during, "wires-preview"));
     const auto previewed = BoxAt(during, kMixer);
     ASSERT_TRUE(previewed.has_value());
     EXPECT_EQ(previewed->height, 88) << "the Ctrl-drag over the full mixer showed no new block";
@@ -387,6 +396,8 @@ TEST(ProgramStructure, AnOutputTakesFortyWiresAndAFullMixerGrowsByACtrlDrag) {
     const auto mixer = BoxAt(grown, kMixer);
     ASSERT_TRUE(mixer.has_value());
     EXPECT_EQ(mixer->height, 88) << "the drop made no block of inputs";
+    // The block looks as it did under the pointer; what the drop adds is the wire into its In.
+    EXPECT_NE(grown.pixels, during.pixels) << "the drop drew no wire";
     ASSERT_TRUE(run.toFront(run.main()) && run.pressCtrl('Z'));
     ASSERT_TRUE(session.click(painter, kEmpty));
     EXPECT_TRUE(session.becomes(painter, picture, "wires-mixer-undone"))

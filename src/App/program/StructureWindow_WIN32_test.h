@@ -359,6 +359,16 @@ public:
                               buffer.pixels);
         return buffer;
     }
+    // The painting window's back buffer as the program last wrote it, not compared with the screen:
+    // during a wire drag the screen also shows the dragged line, which the back buffer never holds.
+    gui::Image backBuffer(HWND painter, const std::string& name) {
+        gui::Image buffer;
+        if (!gui::readPpm(QX::KGL::BackBufferDumpFile(mDumps, painter), &buffer)) return {};
+        if (!mOutput.empty())
+            kgltest::WritePng("Z:" + mOutput + "/" + name + ".png", buffer.width, buffer.height,
+                              buffer.pixels);
+        return buffer;
+    }
     // The picture once it differs from the one given (empty after the step's time).
     gui::Image changedFrom(HWND painter, const gui::Image& before, const std::string& name) {
         gui::Image now;
@@ -574,19 +584,31 @@ public:
     bool ctrlDrag(HWND painter, POINT from, POINT to, gui::Image* during, const std::string& name) {
         activate(painter);
         if (!run().toFront(run().main())) return false;
+        // Ctrl is held as a keyboard holds a key: its key-down repeats while the pointer moves.
+        // Wine's X driver takes the modifiers' state from the X server when the drag's pointer grab
+        // begins, and the X server never saw the injected key, so a single key-down would be let go
+        // again there.
         const gui::Key ctrl{VK_CONTROL, 0x1D};
-        if (!gui::queueKeys({{ctrl, false}})) return false;
-        bool done = gui::pointClient(painter, from.x, from.y) && gui::sendLeftButton(true);
+        bool done = gui::queueKeys({{ctrl, false}}) && gui::pointClient(painter, from.x, from.y);
+        gui::pumpUntilIdle(50, 500);
+        done = done && gui::sendLeftButton(true);
         gui::pumpUntilIdle(50, 500);
         const int steps = 20;
         for (int i = 1; done && i <= steps; ++i) {
-            done = gui::pointClient(painter, from.x + (to.x - from.x) * i / steps,
+            done = gui::queueKeys({{ctrl, false}}) &&
+                   gui::pointClient(painter, from.x + (to.x - from.x) * i / steps,
                                     from.y + (to.y - from.y) * i / steps);
+            Sleep(20);
+        }
+        // A hand at rest still moves a little: a pixel aside and back, so that the box under the
+        // pointer sees the drag once more after the block it offered has appeared.
+        for (int dx : {1, 0}) {
+            done = done && gui::queueKeys({{ctrl, false}}) && gui::pointClient(painter, to.x + dx, to.y);
             Sleep(20);
         }
         Sleep(500);
         gui::pumpUntilIdle(100, 1000);
-        if (done) *during = shown(painter, name);
+        if (done) *during = backBuffer(painter, name);
         const bool released = gui::sendLeftButton(false);
         gui::queueKeys({{ctrl, true}});
         gui::pumpUntilIdle(100, 1000);
