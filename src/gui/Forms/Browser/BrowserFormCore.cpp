@@ -15,6 +15,7 @@
 #include "TMessageText.h"
 #include "SwitchControl_KGL.h"
 #include "TEnsemble.h"
+#include "TFileName.h"
 #include "TSModul.h"
 #include "TTessorn.h"
 #include "TInPort.h"
@@ -88,6 +89,7 @@ BrowserFormCore::BrowserFormCore(TTessorn* controller, QX::KGL::Form& form)
     : mpController(controller), mForm(form), mSort(browser::ReadSortSettings()),
       mpFileNameDrag(std::make_unique<QX::UIA::DragDropFileNameData>()),
       mpStructureDrag(std::make_unique<DragDropStructureData>()) {
+    mFolderTypes = {std::string(), FileKindExtension(kFileKindSsf)};
     BrowserTreeControl::RegisterControls();
     RegisterBrowser();
 }
@@ -429,7 +431,8 @@ bool BrowserFormCore::AddFolderNodes(const std::string& folder, Node* parent, in
     bool any = false;
     for (const FolderEntry& entry : FolderEntries(base)) {
         const bool isFolder = entry.folder;
-        if (!isFolder && entry.extension != "ssf") continue;
+        const std::string type = isFolder ? std::string() : entry.extension;
+        if (std::find(mFolderTypes.begin(), mFolderTypes.end(), type) == mFolderTypes.end()) continue;
         any = true;
         const std::string& name = entry.name;
         Node* node = mpTree->AddItemNode(parent, name, true);

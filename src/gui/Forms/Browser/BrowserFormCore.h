@@ -380,6 +380,9 @@ private:
     int32_t mCurrentTab = -1;
     bool mUpdating = false;
     bool mEditing = false;
+    // The file types that appear as tree nodes inside folders, by lower-case extension: folders
+    // themselves (the empty one) and snapshot files. Filled at construction.
+    std::vector<std::string> mFolderTypes;
     int32_t mSplitOffset = -1;
     int32_t mNameColumnWidth = 152;
     std::string mDisksFolder;
