@@ -907,7 +907,7 @@ TEST_F(ModViewTest, ARepaintUnderAPortBoxDrawsTheBoxBelowIt) {
         window.resize({400, 300});
         window.updateAppearance();
         TSModul* pitch = s_.Create(MT_Constant);
-        pitch->mpModViewData = CreateModViewData(*pitch);
+        ASSERT_NE(pitch->mpModViewData, nullptr);
         pitch->mpModViewData->mArea = TArea(16, 16, 26, 26);
         ModView* box = ModView::MakeInWindow(window, *pitch);
         ASSERT_NE(box, nullptr);
