@@ -67,6 +67,12 @@ TEST(ProgramBrowserLists, TheStructTabListsASamplersMapAndFollowsSelectionAndRen
     StructureSession session("browser_lists");
     if (!session.skip.empty()) GTEST_SKIP() << session.skip;
     gui::Watchdog watchdog(400, "program-browser-lists");
+    // The toolbox's Structure switch opens the top structure below: the bar shows at start when the
+    // user's "ShowToolbar" is on, which an earlier step may have turned off.
+    const DWORD on = 1;
+    ASSERT_EQ(RegSetKeyValueA(HKEY_CURRENT_USER, "Software\\Orvane\\Tessorn 4", "ShowToolbar", REG_DWORD, &on,
+                              sizeof on),
+              ERROR_SUCCESS);
     ASSERT_EQ(session.start({WindowsPath(session.data() + "/tests/data/display-views.ens")}), "");
     RunningProgram& run = session.run();
     auto click = [&](HWND painter, POINT at) {

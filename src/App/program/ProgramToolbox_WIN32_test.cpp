@@ -249,6 +249,10 @@ TEST(ProgramToolbox, TheBarShowsTheMetersTakesTheTempoNarrowsAndHidesWithCtrlF1)
 
     PostMessageA(run.main(), WM_COMMAND, MAKEWPARAM(QX::UIA::kExitCommandId, 0), 0);
     EXPECT_EQ(run.waitForEnd(), 0u);
+    // The later steps find the bar shown, as this one set it at its start.
+    const DWORD on = 1;
+    RegSetKeyValueA(HKEY_CURRENT_USER, "Software\\Orvane\\Tessorn 4", "ShowToolbar", REG_DWORD, &on,
+                    sizeof on);
 }
 
 } // namespace toolboxtest
