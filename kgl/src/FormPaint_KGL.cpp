@@ -15,6 +15,27 @@ Rect SizeRect(const Size& size) {
     return {0, 0, size.width, size.height};
 }
 
+// More regions than this waiting to join the dirty region are united at once.
+constexpr size_t kPendingDirtyLimit = 256;
+
+// Unites the parts into out pairwise, level by level, and empties parts. Each level halves their
+// number, so n parts of r pieces each cost about n r log n, where uniting them one after another
+// into a growing region costs about n^2 r: a drag of many boxes with their wires adds hundreds.
+void UniteAll(Region& out, std::vector<Region>& parts) {
+    if (parts.empty()) return;
+    while (parts.size() > 1) {
+        size_t kept = 0;
+        for (size_t i = 0; i < parts.size(); i += 2) {
+            if (i + 1 < parts.size()) Region::unite(parts[i], parts[i], parts[i + 1]);
+            if (kept != i) parts[kept].moveFrom(parts[i]);
+            ++kept;
+        }
+        parts.resize(kept);
+    }
+    Region::unite(out, out, parts.front());
+    parts.clear();
+}
+
 } // namespace
 
 void Form::requestRepaint() {
@@ -29,11 +50,13 @@ void Form::setDrawMode(int32_t mode) {
 }
 
 void Form::addDirtyRegion(const Region& region) {
-    Region::unite(mDirty, mDirty, region);
+    if (region.isEmpty()) return;
+    mPendingDirty.push_back(region);
+    if (mPendingDirty.size() >= kPendingDirtyLimit) UniteAll(mDirty, mPendingDirty);
 }
 
 void Form::invalidateRect(const Rect& rect) {
-    if (!rect.isEmpty()) Region::unite(mDirty, mDirty, Region(rect));
+    if (!rect.isEmpty()) addDirtyRegion(Region(rect));
 }
 
 bool Form::getDirtyRegion(Region& out) {
@@ -42,18 +65,22 @@ bool Form::getDirtyRegion(Region& out) {
         out.setRect(SizeRect(getSize()));
         return true;
     }
+    UniteAll(mDirty, mPendingDirty);
     out.moveFrom(mDirty);
+    std::vector<Region> parts;
     Region part;
     for (Control* control : mControls) {
         const uint32_t flags = control->takeRedrawFlags();
-        if (control->getDirtyRegion(part, flags)) Region::unite(out, out, part);
+        if (control->getDirtyRegion(part, flags)) parts.push_back(std::move(part));
     }
+    UniteAll(out, parts);
     return !out.isEmpty();
 }
 
 void Form::clearDirty() {
     mRedrawAll = false;
     mDirty.clear();
+    mPendingDirty.clear();
     for (Control* control : mControls)
         control->validate();
 }

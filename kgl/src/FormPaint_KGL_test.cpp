@@ -194,3 +194,37 @@ TEST_F(Painting, AControlPaintsOnlyInsideItsClip) {
 }
 
 } // namespace
+
+namespace {
+
+// Many small regions added between two repaints (a drag of many boxes with their wires) come out
+// as exactly their union, whether fewer or more of them wait than the form unites at once; a
+// clear drops those waiting too.
+TEST_F(Painting, TheDirtyRegionIsTheUnionOfEverythingAddedSinceItWasTaken) {
+    ASSERT_TRUE(cycle());
+    for (int count : {1, 3, 255, 256, 257, 700}) {
+        SCOPED_TRACE(count);
+        Region expected;
+        for (int i = 0; i < count; ++i) {
+            // Overlapping and touching pieces over the whole form, some of them twice.
+            const int32_t x = (i * 7) % 60, y = (i * 13) % 60;
+            const Rect rect{x, y, x + 1 + i % 4, y + 1 + i % 3};
+            if (i % 2 == 0)
+                form->invalidateRect(rect);
+            else
+                form->addDirtyRegion(Region(rect));
+            Region::unite(expected, expected, Region(rect));
+        }
+        Region dirty;
+        ASSERT_TRUE(form->getDirtyRegion(dirty));
+        EXPECT_EQ(dirty.rects(), expected.rects());
+        EXPECT_FALSE(form->getDirtyRegion(dirty)) << "the region was taken";
+    }
+    for (int i = 0; i < 300; ++i)
+        form->invalidateRect({i % 60, 0, i % 60 + 2, 2});
+    form->clearDirty();
+    Region dirty;
+    EXPECT_FALSE(form->getDirtyRegion(dirty)) << "a clear left regions waiting";
+}
+
+} // namespace

@@ -174,6 +174,8 @@ private:
     bool mLayersStale = true;
     bool mRedrawAll = true;
     QX::GP::Region mDirty;
+    // Regions added since the dirty region was last taken, united with it when it is taken.
+    std::vector<QX::GP::Region> mPendingDirty;
     std::vector<TimerSubscription> mTimers;
     bool mListChanged = false;
     Control* mResume = nullptr;

@@ -4,6 +4,7 @@
 // boxes by one grid step (their wires laid anew) with the moved boxes painted again.
 #include "Common/Region_GP.h"
 #include "DocumentAccess.h"
+#include "Form_KGL.h"
 #include "ModTestSupport_test.h"
 #include "ModView.h"
 #include "ModuleTreeStream.h"
@@ -111,11 +112,19 @@ void RunStructureBenchmarks() {
             child->SetSelected(true, false);
             ++selected;
         }
+    // The window's form collects what each step uncovers; its repaint takes that region after every
+    // step (and took it after the window was drawn whole), so it starts empty here and is taken
+    // after each step as the repaint does.
+    QX::KGL::Form* form =
+        first.GetChildren().empty() ? nullptr : first.GetChildren().front()->GetControl().getForm();
+    QX::GP::Region dirty;
+    if (form != nullptr) form->clearDirty();
     start = std::chrono::steady_clock::now();
     for (int step = 0; step < kSteps; ++step) {
         bool changed = false;
         const TPoint delta(step % 2 == 0 ? TessornKGLControlBase::kGrid : -TessornKGLControlBase::kGrid, 0);
         first.MoveSelectedChildren(delta, true, false, &changed);
+        if (form != nullptr) form->getDirtyRegion(dirty);
         for (TessornKGLControlBase* child : first.GetChildren())
             if (child->IsSelected())
                 child->Paint(picture, QX::GP::Region(ViewGeometry::ToRect(child->GetRect())));
