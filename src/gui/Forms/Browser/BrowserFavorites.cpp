@@ -1,6 +1,7 @@
 // The browser's favourites, its Disks menu, the remembered paths of its tabs and the volumes of
 // its Disks tree.
 #include "BrowserFormCore.h"
+#include "BrowserLists.h"
 
 #include "BrowserSettings.h"
 #include "Files/FileSystem_GP.h"
@@ -16,11 +17,7 @@ namespace {
 
 using Node = BrowserTreeControl::Node;
 
-#if defined(_WIN32)
-constexpr char kPathSeparator = '\\';
-#else
-constexpr char kPathSeparator = '/';
-#endif
+using browser::kPathSeparator;
 
 // The Disks menu entry last chosen and the known volumes, shared by all browsers.
 int32_t gLastFavorite = 0;

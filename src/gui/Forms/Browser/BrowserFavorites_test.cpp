@@ -3,6 +3,8 @@
 // manager's notifications.
 #include "BrowserFormCore.h"
 
+#include "BrowserTestSupport_test.h"
+
 #include "BrowserSettings.h"
 #include "Files/FileTypeManager_GP.h"
 #include "Files/VolumeManager_GP.h"
@@ -92,16 +94,8 @@ struct Browser {
         QX::KGL::SwitchEvent event{QX::KGL::kNotifyValueChanged, nullptr, entry};
         core->controlChanged(BrowserFormCore::kDisksMenu, QX::KGL::kNotifyValueChanged, &event);
     }
-    void select(Node* node) {
-        QX::KGL::TreeControl::TreeEvent event{0, nullptr, 0, 0, node};
-        core->GetTree()->selectNode(node);
-        core->controlChanged(BrowserFormCore::kTree, QX::KGL::TreeControl::kNotifySelected, &event);
-    }
-    void expand(Node* node) {
-        QX::KGL::TreeControl::TreeEvent event{0, nullptr, 0, 0, node};
-        node->expanded = true;
-        core->controlChanged(BrowserFormCore::kTree, QX::KGL::TreeControl::kNotifyExpanded, &event);
-    }
+    void select(Node* node) { browsertest::SelectNode(*core, node); }
+    void expand(Node* node) { browsertest::ExpandNode(*core, node); }
     std::vector<std::string> roots() const {
         std::vector<std::string> texts;
         for (const auto& root : core->GetTree()->getRoot()->children)
@@ -109,11 +103,7 @@ struct Browser {
         return texts;
     }
     Node* root(const std::string& text) const { return child(core->GetTree()->getRoot(), text); }
-    static Node* child(Node* node, const std::string& text) {
-        for (const auto& c : node->children)
-            if (c->text == text) return c.get();
-        return nullptr;
-    }
+    static Node* child(Node* node, const std::string& text) { return browsertest::ChildNamed(node, text); }
 
     std::unique_ptr<QX::KGL::Form> form = std::make_unique<QX::KGL::Form>();
     std::unique_ptr<BrowserFormCore> core;
@@ -123,13 +113,8 @@ struct Browser {
 class BrowserFavoritesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(QX::KGL::InitKGL(QX::KGL::kKGLVersion, QX::KGL::kKGLBuild));
-        if (const char* folder = std::getenv("TESSORN_KGL_RESOURCES")) QX::KGL::SetResourceFolder(folder);
-        ASSERT_TRUE(resources.open(0, 0));
-        startedTypes = !QX::GP::FileTypeManager::isStarted();
-        if (startedTypes) {
-            ASSERT_TRUE(QX::GP::FileTypeManager::init());
-        }
+        libraries.Start();
+        if (HasFatalFailure()) return;
         startedPool = !QX::GP::isCriticalSectionPoolStarted();
         ASSERT_TRUE(QX::GP::startCriticalSectionPool());
         ASSERT_TRUE(QX::GP::Registry::create("Tessorn 4 Browser Favourites Test", "Tsn4"));
@@ -156,8 +141,7 @@ protected:
         QX::GP::Registry::destroy();
         if (startedPool) QX::GP::stopCriticalSectionPool();
         fs::remove_all(root);
-        if (startedTypes) QX::GP::FileTypeManager::exit();
-        QX::KGL::ExitKGL();
+        libraries.End();
     }
     static void Clean() {
         QX::GP::Registry* store = QX::GP::Registry::instance();
@@ -180,17 +164,16 @@ protected:
         }
     }
     Browser& open() {
-        browsers.push_back(std::make_unique<Browser>(resources));
+        browsers.push_back(std::make_unique<Browser>(libraries.resources));
         EXPECT_TRUE(browsers.back()->loaded);
         EXPECT_TRUE(browsers.back()->core->IsLoaded());
         return *browsers.back();
     }
 
-    QX::KGL::ResourceManager resources;
+    browsertest::Libraries libraries;
     TestDrives drives;
     fs::path root;
     std::vector<std::unique_ptr<Browser>> browsers;
-    bool startedTypes = false;
     bool startedPool = false;
 };
 

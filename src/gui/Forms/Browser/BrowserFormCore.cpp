@@ -33,11 +33,7 @@ namespace {
 
 using Node = BrowserTreeControl::Node;
 
-#if defined(_WIN32)
-constexpr char kSeparator = '\\';
-#else
-constexpr char kSeparator = '/';
-#endif
+constexpr char kSeparator = browser::kPathSeparator;
 
 QX::UIA::DragDropFormat gFileDragFormat = QX::UIA::kFileNameDragFormat;
 QX::UIA::DragDropFormat gStructureDragFormat = 0;

@@ -1,5 +1,7 @@
 #include "BrowserFormCore.h"
 
+#include "BrowserTestSupport_test.h"
+
 #include "Files/FileTypeManager_GP.h"
 #include "DocumentAccess.h"
 #include "DragDrop_UIA.h"
@@ -39,13 +41,8 @@ using Node = BrowserTreeControl::Node;
 class BrowserForm : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(QX::KGL::InitKGL(QX::KGL::kKGLVersion, QX::KGL::kKGLBuild));
-        if (const char* folder = std::getenv("TESSORN_KGL_RESOURCES")) QX::KGL::SetResourceFolder(folder);
-        ASSERT_TRUE(resources.open(0, 0));
-        startedTypes = !QX::GP::FileTypeManager::isStarted();
-        if (startedTypes) {
-            ASSERT_TRUE(QX::GP::FileTypeManager::init());
-        }
+        libraries.Start();
+        if (HasFatalFailure()) return;
         root = fs::temp_directory_path() /
                ("tessorn-browser-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -54,7 +51,7 @@ protected:
         for (const char* name : {"b.wav", "A.ens", "c.MID", "notes.txt", "Bank.ssf", "Sub/inner.ism"})
             std::ofstream(root / name) << "x";
         core = std::make_unique<BrowserFormCore>(nullptr, form);
-        form.setResourceManager(&resources);
+        form.setResourceManager(&libraries.resources);
         ASSERT_TRUE(form.loadFromResource(BrowserFormCore::kFormId));
         form.updateAppearance();
         core->SetDisksFolder(root.string());
@@ -67,8 +64,7 @@ protected:
         // The form goes before the library that its regions come from.
         formHolder.reset();
         fs::remove_all(root);
-        if (startedTypes) QX::GP::FileTypeManager::exit();
-        QX::KGL::ExitKGL();
+        libraries.End();
     }
     std::vector<std::string> Column(int32_t column) const {
         std::vector<std::string> texts;
@@ -77,21 +73,9 @@ protected:
             texts.push_back(list->getRow(r)->texts[static_cast<size_t>(column)]);
         return texts;
     }
-    Node* Child(Node* node, const std::string& text) const {
-        for (const auto& child : node->children)
-            if (child->text == text) return child.get();
-        return nullptr;
-    }
-    void Select(Node* node) {
-        QX::KGL::TreeControl::TreeEvent event{0, nullptr, 0, 0, node};
-        core->GetTree()->selectNode(node);
-        core->controlChanged(BrowserFormCore::kTree, QX::KGL::TreeControl::kNotifySelected, &event);
-    }
-    void Expand(Node* node) {
-        QX::KGL::TreeControl::TreeEvent event{0, nullptr, 0, 0, node};
-        node->expanded = true;
-        core->controlChanged(BrowserFormCore::kTree, QX::KGL::TreeControl::kNotifyExpanded, &event);
-    }
+    Node* Child(Node* node, const std::string& text) const { return browsertest::ChildNamed(node, text); }
+    void Select(Node* node) { browsertest::SelectNode(*core, node); }
+    void Expand(Node* node) { browsertest::ExpandNode(*core, node); }
     void Click(int32_t id) {
         QX::UIA::MouseButtonEvent release{1, 1, 0, 1, 2};
         QX::KGL::SwitchEvent event{QX::UIA::kEventMouseButton, &release, 0};
@@ -116,12 +100,11 @@ protected:
         core->GetList()->handleEvent(QX::UIA::kEventMouseMove, &move);
     }
 
-    QX::KGL::ResourceManager resources;
+    browsertest::Libraries libraries;
     std::unique_ptr<QX::KGL::Form> formHolder = std::make_unique<QX::KGL::Form>();
     QX::KGL::Form& form = *formHolder;
     std::unique_ptr<BrowserFormCore> core;
     fs::path root;
-    bool startedTypes = false;
 };
 
 TEST_F(BrowserForm, AFolderListsItsFilesOfKnownKindsSortedWithoutRegardToCase) {

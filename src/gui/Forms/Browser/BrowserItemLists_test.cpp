@@ -3,6 +3,8 @@
 // and the lists following selection and renames.
 #include "BrowserFormCore.h"
 
+#include "BrowserTestSupport_test.h"
+
 #include "DocumentAccess.h"
 #include "EditTestSupport_test.h"
 #include "Files/FileTypeManager_GP.h"
@@ -37,15 +39,10 @@ using Node = BrowserTreeControl::Node;
 class BrowserLists : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(QX::KGL::InitKGL(QX::KGL::kKGLVersion, QX::KGL::kKGLBuild));
-        if (const char* folder = std::getenv("TESSORN_KGL_RESOURCES")) QX::KGL::SetResourceFolder(folder);
-        ASSERT_TRUE(resources.open(0, 0));
-        startedTypes = !QX::GP::FileTypeManager::isStarted();
-        if (startedTypes) {
-            ASSERT_TRUE(QX::GP::FileTypeManager::init());
-        }
+        libraries.Start();
+        if (HasFatalFailure()) return;
         core = std::make_unique<BrowserFormCore>(nullptr, *form);
-        form->setResourceManager(&resources);
+        form->setResourceManager(&libraries.resources);
         ASSERT_TRUE(form->loadFromResource(BrowserFormCore::kFormId));
         form->updateAppearance();
         core->SetDisksFolder(folder.path.string());
@@ -57,8 +54,7 @@ protected:
         core.reset();
         form->deleteAllControls();
         form.reset();
-        if (startedTypes) QX::GP::FileTypeManager::exit();
-        QX::KGL::ExitKGL();
+        libraries.End();
     }
     QX::KGL::ListControl& List() const { return *core->GetList(); }
     std::vector<std::string> Column(int32_t column) const {
@@ -74,19 +70,11 @@ protected:
         return texts;
     }
     Node* Child(const Node* node, const std::string& text) const {
-        for (const auto& child : node->children)
-            if (child->text == text) return child.get();
-        return nullptr;
+        return browsertest::ChildNamed(node, text);
     }
     Node* Root(size_t i) const { return core->GetTree()->getRoot()->children.at(i).get(); }
-    void Notify(Node* node, int32_t code) {
-        QX::KGL::TreeControl::TreeEvent event{0, nullptr, 0, 0, node};
-        if (code == QX::KGL::TreeControl::kNotifyExpanded) node->expanded = true;
-        core->GetTree()->selectNode(node);
-        core->controlChanged(BrowserFormCore::kTree, code, &event);
-    }
-    void Select(Node* node) { Notify(node, QX::KGL::TreeControl::kNotifySelected); }
-    void Expand(Node* node) { Notify(node, QX::KGL::TreeControl::kNotifyExpanded); }
+    void Select(Node* node) { browsertest::SelectNode(*core, node); }
+    void Expand(Node* node) { browsertest::ExpandNode(*core, node); }
     void Tab(int32_t id) {
         QX::UIA::MouseButtonEvent release{1, 1, 0, 1, 2};
         QX::KGL::SwitchEvent event{QX::UIA::kEventMouseButton, &release, 0};
@@ -100,10 +88,9 @@ protected:
 
     maptest::Folder folder;
     edittest::EditStructure s;
-    QX::KGL::ResourceManager resources;
+    browsertest::Libraries libraries;
     std::unique_ptr<QX::KGL::Form> form = std::make_unique<QX::KGL::Form>();
     std::unique_ptr<BrowserFormCore> core;
-    bool startedTypes = false;
 };
 
 TEST_F(BrowserLists, TheStructTabShowsSampleHoldersAndASamplersMap) {
@@ -291,7 +278,7 @@ TEST_F(BrowserLists, OnlyShownBrowsersRefreshTheirFolderTab) {
     // A second browser; each shows its Macros tab, with a node that a rebuild takes away.
     std::unique_ptr<QX::KGL::Form> otherForm = std::make_unique<QX::KGL::Form>();
     auto other = std::make_unique<BrowserFormCore>(nullptr, *otherForm);
-    otherForm->setResourceManager(&resources);
+    otherForm->setResourceManager(&libraries.resources);
     ASSERT_TRUE(otherForm->loadFromResource(BrowserFormCore::kFormId));
     otherForm->updateAppearance();
     other->OnLoad();

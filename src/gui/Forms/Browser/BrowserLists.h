@@ -18,6 +18,13 @@ class FileName;
 
 namespace browser {
 
+// The separator of the system's paths, which the browser's folders and favourites are made of.
+#if defined(_WIN32)
+constexpr char kPathSeparator = '\\';
+#else
+constexpr char kPathSeparator = '/';
+#endif
+
 // At most this many names are read from a file (a count of 128 or more gives 127).
 constexpr int32_t kPreviewNames = 127;
 
