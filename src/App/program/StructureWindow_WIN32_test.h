@@ -584,10 +584,10 @@ public:
     bool ctrlDrag(HWND painter, POINT from, POINT to, gui::Image* during, const std::string& name) {
         activate(painter);
         if (!run().toFront(run().main())) return false;
-        // Ctrl is held as a keyboard holds a key: its key-down repeats while the pointer moves.
-        // Wine's X driver takes the modifiers' state from the X server when the drag's pointer grab
-        // begins, and the X server never saw the injected key, so a single key-down would be let go
-        // again there.
+        // Ctrl is held as a keyboard holds a key: its key-down repeats while the pointer moves. Under
+        // Wine a single injected key-down is lost once the drag has begun (the program sees Ctrl at
+        // the press only), most likely because the X driver reads the modifiers from the X server,
+        // which never saw the injected key, when the drag's pointer grab begins.
         const gui::Key ctrl{VK_CONTROL, 0x1D};
         bool done = gui::queueKeys({{ctrl, false}}) && gui::pointClient(painter, from.x, from.y);
         gui::pumpUntilIdle(50, 500);
