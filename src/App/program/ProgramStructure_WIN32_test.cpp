@@ -385,8 +385,11 @@ TEST(ProgramStructure, AnOutputTakesFortyWiresAndAFullMixerGrowsByACtrlDrag) {
     EXPECT_EQ(full->width, 88);
     EXPECT_EQ(full->height, 56);
     gui::Image during;
-    ASSERT_TRUE(
-        session.ctrlDrag(painter, secondOut, POINT{kMixer.x + 44, kMixer.y + 52}, &during, "wires-preview"));
+    ASSERT_TRUE(session.ctrlDrag(painter, secondOut, POINT{kMixer.x + 44, kMixer.y + 52}, &during,
+                                 "wires-preview", [&](const gui::Image& image) {
+                                     const auto box = BoxAt(image, kMixer);
+                                     return box.has_value() && box->height == 88;
+                                 }));
     const auto previewed = BoxAt(during, kMixer);
     ASSERT_TRUE(previewed.has_value());
     EXPECT_EQ(previewed->height, 88) << "the Ctrl-drag over the full mixer showed no new block";

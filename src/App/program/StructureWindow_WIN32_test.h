@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -580,8 +581,10 @@ public:
     }
 
     // A drag with the left button while Ctrl is held; the picture of the painting window is taken
-    // while the button is still down over the end point (into *during).
-    bool ctrlDrag(HWND painter, POINT from, POINT to, gui::Image* during, const std::string& name) {
+    // while the button is still down over the end point (into *during): once shows accepts it, or
+    // the last one after some seconds.
+    bool ctrlDrag(HWND painter, POINT from, POINT to, gui::Image* during, const std::string& name,
+                  const std::function<bool(const gui::Image&)>& shows) {
         activate(painter);
         if (!run().toFront(run().main())) return false;
         // Ctrl is held as a keyboard holds a key: its key-down repeats while the pointer moves. Under
@@ -601,14 +604,18 @@ public:
             Sleep(20);
         }
         // A hand at rest still moves a little: a pixel aside and back, so that the box under the
-        // pointer sees the drag once more after the block it offered has appeared.
-        for (int dx : {1, 0}) {
-            done = done && gui::queueKeys({{ctrl, false}}) && gui::pointClient(painter, to.x + dx, to.y);
-            Sleep(20);
+        // pointer sees the drag again after the block it offered has appeared, until the picture
+        // shows what is awaited (on a loaded machine the program can take a while).
+        for (int rest = 0; done && rest < 40; ++rest) {
+            for (int dx : {1, 0}) {
+                done = done && gui::queueKeys({{ctrl, false}}) && gui::pointClient(painter, to.x + dx, to.y);
+                Sleep(20);
+            }
+            gui::pumpUntilIdle(50, 300);
+            *during = backBuffer(painter, name);
+            if (shows(*during)) break;
+            Sleep(150);
         }
-        Sleep(500);
-        gui::pumpUntilIdle(100, 1000);
-        if (done) *during = backBuffer(painter, name);
         const bool released = gui::sendLeftButton(false);
         gui::queueKeys({{ctrl, true}});
         gui::pumpUntilIdle(100, 1000);
