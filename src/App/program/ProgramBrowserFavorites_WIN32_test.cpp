@@ -133,6 +133,8 @@ bool SettingBecomes(const char* name, const std::string& value) {
 }
 
 TEST(ProgramBrowserFavorites, AFolderAddedToTheFavoritesStaysAfterARestartUntilItIsRemoved) {
+    // The step exits with the browser shown; later steps start without it.
+    BrowserHiddenAfterwards hiddenAfterwards;
     StructureSession session("browser_favorites");
     if (!session.skip.empty()) GTEST_SKIP() << session.skip;
     gui::Watchdog watchdog(400, "program-browser-favorites");

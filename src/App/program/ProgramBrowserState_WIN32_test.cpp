@@ -85,6 +85,8 @@ bool ExitProgram(RunningProgram& run) {
 
 TEST(ProgramBrowserState, TheTabAndAResizedColumnComeBackAfterARestart) {
     BrowserValuesCleared cleared;
+    // The step exits with the browser shown; later steps start without it.
+    BrowserHiddenAfterwards hiddenAfterwards;
     StructureSession session("browser_state");
     if (!session.skip.empty()) GTEST_SKIP() << session.skip;
     gui::Watchdog watchdog(400, "program-browser-state");

@@ -42,6 +42,21 @@ constexpr uint32_t kBoxDarkEdge = 0x282828;
 // A structure window's title ends with this.
 constexpr char kStructureSuffix[] = " - Structure";
 
+// A browser left shown when a step's program exits comes back at every later start, in front of
+// the windows that later steps click into; a step that leaves it so declares this before its
+// session, and the browser is stored as hidden once the step's program has gone.
+class BrowserHiddenAfterwards {
+public:
+    BrowserHiddenAfterwards() = default;
+    BrowserHiddenAfterwards(const BrowserHiddenAfterwards&) = delete;
+    BrowserHiddenAfterwards& operator=(const BrowserHiddenAfterwards&) = delete;
+    ~BrowserHiddenAfterwards() {
+        const DWORD hidden = 0;
+        RegSetKeyValueA(HKEY_CURRENT_USER, "Software\\Orvane\\Tessorn 4", "Browser WndProp Visible",
+                        REG_DWORD, &hidden, sizeof hidden);
+    }
+};
+
 // A value of the program's settings in the user's scope put in place for the span of a test and
 // put back (or removed) afterwards.
 class UserSetting {
