@@ -620,16 +620,23 @@ public:
         }
         // A hand at rest still moves a little: a pixel aside and back, so that the box under the
         // pointer sees the drag again after the block it offered has appeared, until the picture
-        // shows what is awaited (on a loaded machine the program can take a while).
-        for (int rest = 0; done && rest < 40; ++rest) {
+        // shows what is awaited (on a loaded machine the program can take a while). The hand rests
+        // a little longer then: the box takes the port under the pointer at its next drag event, and
+        // a release right after the block appeared would drop on the block's first port.
+        int restsAfter = -1;
+        for (int rest = 0; done && rest < 40 && restsAfter < 2; ++rest) {
             for (int dx : {1, 0}) {
                 done = done && gui::queueKeys({{ctrl, false}}) && gui::pointClient(painter, to.x + dx, to.y);
                 Sleep(20);
             }
             gui::pumpUntilIdle(50, 300);
+            Sleep(restsAfter >= 0 ? 300 : 150);
+            if (restsAfter >= 0) {
+                ++restsAfter;
+                continue;
+            }
             *during = backBuffer(painter, name);
-            if (shows(*during)) break;
-            Sleep(150);
+            if (shows(*during)) restsAfter = 0;
         }
         const bool released = gui::sendLeftButton(false);
         gui::queueKeys({{ctrl, true}});
