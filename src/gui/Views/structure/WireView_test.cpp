@@ -1,6 +1,6 @@
 // The wires of a structure window: the rectangle and line between the two ports' wire points, the
 // hit rules of sloped, horizontal and vertical wires, the context menu and the deletion it asks for,
-// and the hint at a muted source.
+// and the hint: at a muted source, and a line per voice of a polyphonic one.
 #include "WireView.h"
 
 #include "StructureTestSupport_test.h"
@@ -8,12 +8,17 @@
 #include "IDrawContext.h"
 #include "ModuleTypeId.h"
 #include "TInPort.h"
+#include "TInstr.h"
+#include "TModuleMem.h"
 #include "TOutPort.h"
 #include "TSModul.h"
 #include "Wire.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -204,6 +209,61 @@ TEST_F(WireViewTest, TheHintOfAWireFromAMutedModuleReadsInactive) {
         EXPECT_EQ(text.GetLength() > 0, c.answer);
     }
     source->SetMute(false);
+}
+
+// A polyphonic wire's hint has a line per voice, from the voice played last on along the ring: the
+// line's number, the voice's key or "Off" and the output's value for that voice. An instrument of
+// more voices than the hint's tables hold shows as many lines as the tables have, each read from a
+// voice they hold.
+TEST_F(WireViewTest, APolyphonicWiresHintHasALinePerVoiceUpToItsTablesSize) {
+    struct Case {
+        int32_t voices;
+        size_t lines;
+    };
+    for (const Case c : {Case{4, 4}, Case{1500, static_cast<size_t>(WireViewBase::kHintVoices)}}) {
+        SCOPED_TRACE(testing::Message() << c.voices << " voices");
+        TInstr& instrument = *structure.top->mpInstr;
+        instrument.mVoices = c.voices;
+        instrument.AllNotesOff(false);
+        source = Create(MT_Sawtooth);
+        TSModul* combiner = Create(MT_AudioVoiceCombiner);
+        target = Create(MT_AudioOut);
+        structure.Wire(source, 0, combiner, 0);
+        structure.Wire(combiner, 0, target, 0);
+        Show(source, TArea(0, 0, 88, 56));
+        Show(combiner, TArea(200, 0, 288, 56));
+        WireViewBase* wire = InputOf(*combiner, 0)->mpWire->GetView();
+        ASSERT_NE(wire, nullptr);
+        TModuleMem& memory = *source->mpMem;
+        ASSERT_EQ(memory.mNumVoices, c.voices);
+        ASSERT_NE(memory.mppOut, nullptr) << "the sawtooth got no voice memory";
+        ASSERT_EQ(OutputOf(*source, 0)->mKind, PK_PolyAudio);
+        // Each voice's output holds its number; the key 64 takes a voice, which the hint lists first.
+        for (int32_t v = 0; v < c.voices; ++v)
+            memory.mppOut[OutputOf(*source, 0)->mSlot][v] = static_cast<float>(v);
+        instrument.NoteOn(64, 1.0f);
+        const int32_t played = instrument.GetLastPlayedVoice();
+        ASSERT_GE(played, 0);
+
+        TStr text;
+        ASSERT_TRUE(wire->GetInfoText(text, 1));
+        std::vector<std::string> lines;
+        std::istringstream in(text.GetText());
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        ASSERT_EQ(lines.size(), c.lines);
+        char first[64];
+        std::snprintf(first, sizeof(first), "  0:Note :  64,  %G", static_cast<double>(played));
+        EXPECT_EQ(lines.front(), first);
+        EXPECT_EQ(lines[1].rfind("  1:Note : Off, ", 0), 0u) << lines[1];
+        // A second request widens each line's range by what the voice's output did meanwhile.
+        memory.mppOut[OutputOf(*source, 0)->mSlot][played] = static_cast<float>(played) + 2.0f;
+        ASSERT_TRUE(wire->GetInfoText(text, 0));
+        std::snprintf(first, sizeof(first), "  0:Note :  64,  %G ... %G", static_cast<double>(played),
+                      static_cast<double>(played) + 2.0);
+        EXPECT_EQ(std::string(text.GetText()).substr(0, std::strlen(first)), first);
+        instrument.AllNotesOff(false);
+    }
 }
 
 } // namespace
