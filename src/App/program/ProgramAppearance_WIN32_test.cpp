@@ -54,12 +54,9 @@ TEST(ProgramAppearance, TheKnobsTypeAndSizeRedrawThePanelAndUndoBringsItBack) {
     StructureSession session("appearance");
     if (!session.skip.empty()) GTEST_SKIP() << session.skip;
     gui::Watchdog watchdog(300, "program-appearance");
-    ASSERT_EQ(session.start({WindowsPath(session.data() + "/tests/data/knob-panel.ens")}), "");
+    HWND panel = nullptr, panelPainter = nullptr;
+    ASSERT_EQ(session.startWithWindow("knob-panel.ens", kPanelTitle, &panel, &panelPainter), "");
     RunningProgram& run = session.run();
-    HWND panel = session.waitForWindow(kPanelTitle);
-    ASSERT_NE(panel, nullptr) << ChildTitles(run.main());
-    HWND panelPainter = session.painter(panel);
-    ASSERT_NE(panelPainter, nullptr);
 
     // Beside the panel, which the test photographs.
     HWND properties = ShowPropertiesAt(run, kPropertiesLeft);
@@ -129,12 +126,9 @@ TEST(ProgramAppearance, TheLampAndMeterPagesLookAsKept) {
     StructureSession session("appearance_meter");
     if (!session.skip.empty()) GTEST_SKIP() << session.skip;
     gui::Watchdog watchdog(300, "program-appearance-meter");
-    ASSERT_EQ(session.start({WindowsPath(session.data() + "/tests/data/panel-controls.ens")}), "");
+    HWND panel = nullptr, panelPainter = nullptr;
+    ASSERT_EQ(session.startWithWindow("panel-controls.ens", "Meter - Panel", &panel, &panelPainter), "");
     RunningProgram& run = session.run();
-    HWND panel = session.waitForWindow("Meter - Panel");
-    ASSERT_NE(panel, nullptr) << ChildTitles(run.main());
-    HWND panelPainter = session.painter(panel);
-    ASSERT_NE(panelPainter, nullptr);
 
     // Beside the panel, which the test photographs.
     HWND properties = ShowPropertiesAt(run, kPropertiesLeft);
@@ -181,12 +175,9 @@ TEST(ProgramAppearance, SaveAsCustomWritesTheBackColourWithRedAndBlueExchanged) 
     // No custom colours from an earlier run.
     RegDeleteKeyValueA(HKEY_CURRENT_USER, kSettingsKey, "Custom Back Color");
     ASSERT_EQ(ReadUserSetting("Custom Back Color"), "(absent)");
-    ASSERT_EQ(session.start({WindowsPath(session.data() + "/tests/data/knob-panel.ens")}), "");
+    HWND panel = nullptr, panelPainter = nullptr;
+    ASSERT_EQ(session.startWithWindow("knob-panel.ens", kPanelTitle, &panel, &panelPainter), "");
     RunningProgram& run = session.run();
-    HWND panel = session.waitForWindow(kPanelTitle);
-    ASSERT_NE(panel, nullptr) << ChildTitles(run.main());
-    HWND panelPainter = session.painter(panel);
-    ASSERT_NE(panelPainter, nullptr);
     const gui::Image shownPanel = session.shown(panelPainter, "appearance-custom-panel");
     const uint32_t back = PixelAt(shownPanel, kInstrumentBack) & 0xffffffu;
     ASSERT_NE(back, 0u);

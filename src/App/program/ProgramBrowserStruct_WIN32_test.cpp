@@ -115,12 +115,9 @@ TEST(ProgramBrowserStruct, TheBrowsersSnapshotBankListsTheSnapshotAndADoubleClic
     StructureSession session("browser_struct_snapshots");
     if (!session.skip.empty()) GTEST_SKIP() << session.skip;
     gui::Watchdog watchdog(400, "program-browser-struct-snapshots");
-    ASSERT_EQ(session.start({WindowsPath(session.data() + "/tests/data/knob-panel.ens")}), "");
+    HWND panel = nullptr, panelPainter = nullptr;
+    ASSERT_EQ(session.startWithWindow("knob-panel.ens", kPanelTitle, &panel, &panelPainter), "");
     RunningProgram& run = session.run();
-    HWND panel = session.waitForWindow(kPanelTitle);
-    ASSERT_NE(panel, nullptr) << ChildTitles(run.main());
-    HWND panelPainter = session.painter(panel);
-    ASSERT_NE(panelPainter, nullptr);
     const gui::Image opened = session.shown(panelPainter, "browser-snapshots-panel");
     ASSERT_FALSE(opened.pixels.empty());
 

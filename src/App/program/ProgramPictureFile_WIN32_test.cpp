@@ -71,12 +71,9 @@ TEST(ProgramPictureFile, APictureOpenedFromAFileShowsOnThePanelAndUndoTakesItAwa
     if (!session.skip.empty()) GTEST_SKIP() << session.skip;
     gui::Watchdog watchdog(300, "program-picture-file");
     // The file dialog starts in the image folder of an earlier run: the typed path is a whole one.
-    ASSERT_EQ(session.start({WindowsPath(session.data() + "/tests/data/picture-panel.ens")}), "");
+    HWND panel = nullptr, panelPainter = nullptr;
+    ASSERT_EQ(session.startWithWindow("picture-panel.ens", kPanelTitle, &panel, &panelPainter), "");
     RunningProgram& run = session.run();
-    HWND panel = session.waitForWindow(kPanelTitle);
-    ASSERT_NE(panel, nullptr) << ChildTitles(run.main());
-    HWND panelPainter = session.painter(panel);
-    ASSERT_NE(panelPainter, nullptr);
     const gui::Image before = session.shown(panelPainter, "picture-file-panel-before");
     ASSERT_FALSE(before.pixels.empty());
     ASSERT_FALSE(FindPicture(before).has_value()) << "the panel shows the picture before it is chosen";

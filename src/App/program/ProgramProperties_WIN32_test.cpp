@@ -57,12 +57,9 @@ TEST(ProgramProperties, F4ShowsTheWindowAndAClickedModuleOrPageSwitchChangesIt) 
     StructureSession session("properties");
     if (!session.skip.empty()) GTEST_SKIP() << session.skip;
     gui::Watchdog watchdog(400, "program-properties");
-    ASSERT_EQ(session.start({WindowsPath(session.data() + "/tests/data/knob-panel.ens")}), "");
+    HWND panel = nullptr, panelPainter = nullptr;
+    ASSERT_EQ(session.startWithWindow("knob-panel.ens", kPanelTitle, &panel, &panelPainter), "");
     RunningProgram& run = session.run();
-    HWND panel = session.waitForWindow(kPanelTitle);
-    ASSERT_NE(panel, nullptr) << ChildTitles(run.main());
-    HWND panelPainter = session.painter(panel);
-    ASSERT_NE(panelPainter, nullptr);
 
     // F4: the window, on the screen as its back buffer.
     ASSERT_EQ(WaitForTopWindow(run, "Properties", 500), nullptr) << "shown before F4";

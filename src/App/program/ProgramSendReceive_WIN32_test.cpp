@@ -69,12 +69,9 @@ TEST(ProgramSendReceive, TheKnobsPageTakesASwitchAndUndoBringsItBack) {
     StructureSession session("send_receive");
     if (!session.skip.empty()) GTEST_SKIP() << session.skip;
     gui::Watchdog watchdog(300, "program-send-receive");
-    ASSERT_EQ(session.start({WindowsPath(session.data() + "/tests/data/knob-panel.ens")}), "");
+    HWND panel = nullptr, panelPainter = nullptr;
+    ASSERT_EQ(session.startWithWindow("knob-panel.ens", kPanelTitle, &panel, &panelPainter), "");
     RunningProgram& run = session.run();
-    HWND panel = session.waitForWindow(kPanelTitle);
-    ASSERT_NE(panel, nullptr) << ChildTitles(run.main());
-    HWND panelPainter = session.painter(panel);
-    ASSERT_NE(panelPainter, nullptr);
 
     HWND properties = WaitForPropertiesWindow(run, 500);
     if (properties == nullptr) {

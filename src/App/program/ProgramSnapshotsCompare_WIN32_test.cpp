@@ -62,10 +62,28 @@ gui::Image Shown(HWND painter, const std::string& dumps, const std::string& name
 
 class Session {
 public:
-    Session(const std::string& program, const std::string& ensemble, const std::string& dumps) {
+    // Starts the program with the ensemble and waits for its title; started says what went wrong.
+    Session(const std::string& ensemble, const std::string& dumps) : mDumps(dumps) {
         SetEnvironmentVariableA("TESSORN_BACK_BUFFER_DUMP", dumps.c_str());
-        started = run.startAndSettle(program, {ensemble});
+        started = run.startAndSettle(ProgramPath(), {ensemble});
         SetEnvironmentVariableA("TESSORN_BACK_BUFFER_DUMP", nullptr);
+        if (started.empty() && !run.waitForTitle(kTitle)) started = "the title reads " + run.title();
+    }
+    // The snapshot window's painter, activated; F6 first unless the window shows already. Null
+    // (with a failure) when it does not come.
+    HWND ShowSnapshots() {
+        HWND snapshots = FindChildWindow(run.main(), kSnapshotsTitle);
+        if (snapshots == nullptr) {
+            EXPECT_TRUE(run.toFront(run.main()) && run.pressKey(VK_F6));
+            snapshots = WaitForChildWindow(run.main(), kSnapshotsTitle);
+        }
+        EXPECT_NE(snapshots, nullptr) << "F6 showed no snapshot window" << run.windowList();
+        HWND painter = snapshots != nullptr ? PaintingWindow(snapshots, mDumps) : nullptr;
+        EXPECT_NE(painter, nullptr);
+        if (painter != nullptr) {
+            EXPECT_TRUE(ActivateChild(run.main(), painter));
+        }
+        return painter;
     }
     // Quits; a changed document is not saved.
     DWORD Quit() {
@@ -79,12 +97,15 @@ public:
     }
     RunningProgram run;
     std::string started;
+
+private:
+    std::string mDumps;
 };
 
 // A folder of the test's own with a copy of tests/data/knob-panel.ens and a folder for the back
 // buffers; removed at the end.
 struct Workspace {
-    Workspace(const std::string& name, const char* data)
+    explicit Workspace(const std::string& name, const char* data = std::getenv("TESSORN_TEST_DATA"))
         : folder(fs::temp_directory_path() / (name + std::to_string(GetCurrentProcessId()))),
           dumps((folder / "dumps").string()), copy((folder / "knob-panel.ens").string()) {
         fs::remove_all(folder);
@@ -101,25 +122,29 @@ struct Workspace {
     bool copied = false;
 };
 
+// Why the steps cannot run here, or empty.
+std::string SkipReason() {
+    if (!gui::displayAvailable()) return "needs the run's display";
+    if (ProgramPath().empty() || std::getenv("TESSORN_TEST_DATA") == nullptr)
+        return "TESSORN_PROGRAM and TESSORN_TEST_DATA name the program and the source tree";
+    return {};
+}
+
 TEST(ProgramSnapshotsCompare, CompareDefaultStepKeysAndTheWindowsOwnSettings) {
-    const char* data = std::getenv("TESSORN_TEST_DATA");
-    if (!gui::displayAvailable()) GTEST_SKIP() << "needs the run's display";
-    if (ProgramPath().empty() || data == nullptr)
-        GTEST_SKIP() << "TESSORN_PROGRAM and TESSORN_TEST_DATA name the program and the source tree";
+    if (const std::string skip = SkipReason(); !skip.empty()) GTEST_SKIP() << skip;
     ResetSnapshotWindowSettings(100);
     if (HasFatalFailure()) return;
     gui::Watchdog watchdog(580, "program-snapshots-compare");
-    const Workspace workspace("tessorn_snapshots_compare_", data);
+    const Workspace workspace("tessorn_snapshots_compare_");
     ASSERT_TRUE(workspace.copied);
     const std::string& dumps = workspace.dumps;
     const std::string& copy = workspace.copy;
 
     gui::Image beforeQuit;
     {
-        Session session(ProgramPath(), copy, dumps);
+        Session session(copy, dumps);
         RunningProgram& run = session.run;
         ASSERT_EQ(session.started, "");
-        ASSERT_TRUE(run.waitForTitle(kTitle)) << "the title reads " << run.title();
         HWND panel = WaitForChildWindow(run.main(), kPanelTitle);
         ASSERT_NE(panel, nullptr) << "no panel window" << run.windowList();
         HWND panelPainter = PaintingWindow(panel, dumps);
@@ -129,12 +154,8 @@ TEST(ProgramSnapshotsCompare, CompareDefaultStepKeysAndTheWindowsOwnSettings) {
             return [&other](const gui::Image& shown) { return SameInside(shown, other, kLevelKnobArea); };
         };
 
-        ASSERT_TRUE(run.toFront(run.main()) && run.pressKey(VK_F6));
-        HWND snapshots = WaitForChildWindow(run.main(), kSnapshotsTitle);
-        ASSERT_NE(snapshots, nullptr) << "F6 showed no snapshot window" << run.windowList();
-        HWND painter = PaintingWindow(snapshots, dumps);
+        HWND painter = session.ShowSnapshots();
         ASSERT_NE(painter, nullptr);
-        ASSERT_TRUE(ActivateChild(run.main(), painter));
         const gui::Image empty = Shown(painter, dumps, "snapshots-compare-window");
         const auto differsFrom = [](const gui::Image& other) {
             return [&other](const gui::Image& shown) { return !(shown.pixels == other.pixels); };
@@ -224,19 +245,11 @@ TEST(ProgramSnapshotsCompare, CompareDefaultStepKeysAndTheWindowsOwnSettings) {
 
     // The next start: the window, opened again, has the wider Name column.
     {
-        Session session(ProgramPath(), copy, dumps);
+        Session session(copy, dumps);
         RunningProgram& run = session.run;
         ASSERT_EQ(session.started, "");
-        ASSERT_TRUE(run.waitForTitle(kTitle)) << "the title reads " << run.title();
-        HWND snapshots = FindChildWindow(run.main(), kSnapshotsTitle);
-        if (snapshots == nullptr) {
-            ASSERT_TRUE(run.toFront(run.main()) && run.pressKey(VK_F6));
-            snapshots = WaitForChildWindow(run.main(), kSnapshotsTitle);
-        }
-        ASSERT_NE(snapshots, nullptr) << "F6 showed no snapshot window" << run.windowList();
-        HWND painter = PaintingWindow(snapshots, dumps);
+        HWND painter = session.ShowSnapshots();
         ASSERT_NE(painter, nullptr);
-        ASSERT_TRUE(ActivateChild(run.main(), painter));
         const gui::Image again =
             ShownWhen(painter, dumps, "snapshots-compare-again",
                       [&](const gui::Image& s) { return SameInside(s, beforeQuit, kTitleRow); });
@@ -250,28 +263,20 @@ TEST(ProgramSnapshotsCompare, CompareDefaultStepKeysAndTheWindowsOwnSettings) {
 // lower edge leaves it): the list is hidden, only the frame's background is left where its title
 // row and rows were, and the screen equals the back buffer. The program_snapshots_low step runs it.
 TEST(ProgramSnapshotsLow, ALowWindowHidesTheList) {
-    const char* data = std::getenv("TESSORN_TEST_DATA");
-    if (!gui::displayAvailable()) GTEST_SKIP() << "needs the run's display";
-    if (ProgramPath().empty() || data == nullptr)
-        GTEST_SKIP() << "TESSORN_PROGRAM and TESSORN_TEST_DATA name the program and the source tree";
+    if (const std::string skip = SkipReason(); !skip.empty()) GTEST_SKIP() << skip;
     ResetSnapshotWindowSettings(100);
     if (HasFatalFailure()) return;
     gui::Watchdog watchdog(300, "program-snapshots-low");
-    const Workspace workspace("tessorn_snapshots_low_", data);
+    const Workspace workspace("tessorn_snapshots_low_");
     ASSERT_TRUE(workspace.copied);
     const std::string& dumps = workspace.dumps;
     const std::string& copy = workspace.copy;
     {
-        Session session(ProgramPath(), copy, dumps);
+        Session session(copy, dumps);
         RunningProgram& run = session.run;
         ASSERT_EQ(session.started, "");
-        ASSERT_TRUE(run.waitForTitle(kTitle)) << "the title reads " << run.title();
-        ASSERT_TRUE(run.toFront(run.main()) && run.pressKey(VK_F6));
-        HWND snapshots = WaitForChildWindow(run.main(), kSnapshotsTitle);
-        ASSERT_NE(snapshots, nullptr) << "F6 showed no snapshot window" << run.windowList();
-        HWND painter = PaintingWindow(snapshots, dumps);
+        HWND painter = session.ShowSnapshots();
         ASSERT_NE(painter, nullptr);
-        ASSERT_TRUE(ActivateChild(run.main(), painter));
         const gui::Image opened = Shown(painter, dumps, "snapshots-low-opened");
         ASSERT_GT(opened.height, kLowHeight);
 

@@ -300,6 +300,18 @@ public:
     }
     // The child of the window that paints its forms (the one with a back buffer).
     HWND painter(HWND window) { return PaintingWindow(window, mDumps); }
+    // Starts the program with the file of tests/data, then waits for its window of that title and
+    // the window's painter. What went wrong, or empty.
+    std::string startWithWindow(const char* dataFile, const std::string& title, HWND* window,
+                                HWND* windowPainter) {
+        const std::string started = start({WindowsPath(mData + "/tests/data/" + dataFile)});
+        if (!started.empty()) return started;
+        *window = waitForWindow(title);
+        if (*window == nullptr) return "no window \"" + title + "\"" + ChildTitles(run().main());
+        *windowPainter = painter(*window);
+        if (*windowPainter == nullptr) return "the window \"" + title + "\" has no painting child";
+        return {};
+    }
     // F5: the browser's painting window once the window titled "Browser" is there. What went
     // wrong, or empty.
     std::string showBrowser(HWND* browserPainter) {
