@@ -10,7 +10,7 @@ packages=(
   g++ clang g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64
   wine wine64 fonts-wine
   libboost-dev googletest
-  xvfb xauth imagemagick
+  xvfb xauth imagemagick xdotool
   pulseaudio pulseaudio-utils
   liblo-tools python3-liblo iproute2
 )

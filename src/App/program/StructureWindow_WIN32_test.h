@@ -18,6 +18,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -614,10 +615,16 @@ public:
                   const std::function<bool(const gui::Image&)>& shows) {
         activate(painter);
         if (!run().toFront(run().main())) return false;
-        // Ctrl is held as a keyboard holds a key: its key-down repeats while the pointer moves. Under
-        // Wine a single injected key-down is lost once the drag has begun (the program sees Ctrl at
-        // the press only), most likely because the X driver reads the modifiers from the X server,
-        // which never saw the injected key, when the drag's pointer grab begins.
+        // Ctrl is held on the X server, as a keyboard there holds it. A key sent through SendInput
+        // alone is lost once the drag has begun (the program sees Ctrl at the press only, and on a
+        // loaded machine not even with the key-down repeated while the pointer moves): Wine's X
+        // driver takes the modifiers of the pointer's events from the X server, which never saw it.
+        // The injected key-downs still come with each move, as a keyboard's repeat sends them.
+        gui::HeldXKey heldCtrl("Control_L");
+        if (!heldCtrl.held()) {
+            std::fprintf(stderr, "the X server took no Ctrl key-down (xdotool keydown Control_L)\n");
+            return false;
+        }
         const gui::Key ctrl{VK_CONTROL, 0x1D};
         bool done = gui::queueKeys({{ctrl, false}}) && gui::pointClient(painter, from.x, from.y);
         gui::pumpUntilIdle(50, 500);
