@@ -38,36 +38,6 @@ bool startHostCommand(const std::string& command) {
 
 } // namespace
 
-bool runHostCommand(const std::string& command, int limitMs) {
-    const std::string folder = outputFolder();
-    if (folder.empty()) return false;
-    static int count = 0;
-    const std::string marker =
-        folder + "/host-command-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++count);
-    const std::string ok = hostToWindows(marker + ".ok"), failed = hostToWindows(marker + ".failed");
-    if (!startHostCommand("mkdir -p '" + folder + "' && { " + command + " ; } && touch '" + marker +
-                          ".ok' || touch '" + marker + ".failed'"))
-        return false;
-    for (int waited = 0; waited < limitMs; waited += 20) {
-        for (const std::string* file : {&ok, &failed}) {
-            if (GetFileAttributesA(file->c_str()) == INVALID_FILE_ATTRIBUTES) continue;
-            DeleteFileA(file->c_str());
-            return file == &ok;
-        }
-        Sleep(20);
-    }
-    return false;
-}
-
-HeldXKey::HeldXKey(std::string keysym) : mKeysym(std::move(keysym)) {
-    mHeld = runHostCommand("xdotool keydown " + mKeysym);
-}
-
-HeldXKey::~HeldXKey() {
-    // Let go even when the key-down was not confirmed: it may have arrived late.
-    runHostCommand("xdotool keyup " + mKeysym);
-}
-
 bool readPpm(const std::string& file, Image* image) {
     FILE* f = std::fopen(file.c_str(), "rb");
     if (!f) return false;

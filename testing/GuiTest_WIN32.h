@@ -75,28 +75,6 @@ bool sendWheel(int delta);
 // action.
 bool clickClient(HWND window, int x, int y);
 
-// Runs a shell command of the host (with the run's display) and waits until it has ended, at most
-// limitMs; true when it ended successfully.
-bool runHostCommand(const std::string& command, int limitMs = 20000);
-
-// A key held down on the run's X server itself (xdotool's keydown) until this goes (keyup). Keys
-// sent through SendInput never reach the X server, while Wine's X driver takes the modifier state
-// of pointer events from it: a modifier that must stay held through a drag is held here.
-class HeldXKey {
-public:
-    // The key by its X keysym name ("Control_L").
-    explicit HeldXKey(std::string keysym);
-    ~HeldXKey();
-    HeldXKey(const HeldXKey&) = delete;
-    HeldXKey& operator=(const HeldXKey&) = delete;
-    // Whether the X server took the key-down.
-    bool held() const { return mHeld; }
-
-private:
-    std::string mKeysym;
-    bool mHeld = false;
-};
-
 // 0x00RRGGBB pixels, rows top-down.
 struct Image {
     int width = 0;

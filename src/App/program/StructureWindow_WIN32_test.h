@@ -25,6 +25,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tessorn::testing::program {
@@ -42,6 +43,58 @@ constexpr uint32_t kBoxLightEdge = 0xf0f0f0;
 constexpr uint32_t kBoxDarkEdge = 0x282828;
 // A structure window's title ends with this.
 constexpr char kStructureSuffix[] = " - Structure";
+
+// Runs a shell command of the host (with the run's display) and waits until it has ended, at most
+// limitMs; true when it ended successfully. Wine starts host programs without waiting for them, so
+// the command leaves a mark in the run's output folder when it is done.
+inline bool RunHostCommand(const std::string& command, int limitMs = 20000) {
+    const char* output = std::getenv("TESSORN_GUI_OUTPUT");
+    if (output == nullptr || *output == '\0') return false;
+    static int count = 0;
+    const std::string mark = std::string(output) + "/host-command-" + std::to_string(GetCurrentProcessId()) +
+                             "-" + std::to_string(++count);
+    std::string line =
+        "Z:\\bin\\sh -c \"{ " + command + " ; } && touch '" + mark + ".ok' || touch '" + mark + ".failed'\"";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
+                        &startup, &process))
+        return false;
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    const std::string ok = WindowsPath(mark + ".ok"), failed = WindowsPath(mark + ".failed");
+    for (int waited = 0; waited < limitMs; waited += 20) {
+        for (const std::string* file : {&ok, &failed}) {
+            if (GetFileAttributesA(file->c_str()) == INVALID_FILE_ATTRIBUTES) continue;
+            DeleteFileA(file->c_str());
+            return file == &ok;
+        }
+        Sleep(20);
+    }
+    return false;
+}
+
+// A key held down on the run's X server itself (xdotool's keydown) until this goes (keyup). Keys
+// sent through SendInput never reach the X server, while Wine's X driver takes the modifier state
+// of pointer events from it: a modifier that must stay held through a drag is held here.
+class HeldXKey {
+public:
+    // The key by its X keysym name ("Control_L").
+    explicit HeldXKey(std::string keysym) : mKeysym(std::move(keysym)) {
+        mHeld = RunHostCommand("xdotool keydown " + mKeysym);
+    }
+    // Lets go even when the key-down was not confirmed: it may have arrived late.
+    ~HeldXKey() { RunHostCommand("xdotool keyup " + mKeysym); }
+    HeldXKey(const HeldXKey&) = delete;
+    HeldXKey& operator=(const HeldXKey&) = delete;
+    // Whether the X server took the key-down.
+    bool held() const { return mHeld; }
+
+private:
+    std::string mKeysym;
+    bool mHeld = false;
+};
 
 // A browser left shown when a step's program exits comes back at every later start, in front of
 // the windows that later steps click into; a step that leaves it so declares this before its
@@ -620,7 +673,7 @@ public:
         // loaded machine not even with the key-down repeated while the pointer moves): Wine's X
         // driver takes the modifiers of the pointer's events from the X server, which never saw it.
         // The injected key-downs still come with each move, as a keyboard's repeat sends them.
-        gui::HeldXKey heldCtrl("Control_L");
+        HeldXKey heldCtrl("Control_L");
         if (!heldCtrl.held()) {
             std::fprintf(stderr, "the X server took no Ctrl key-down (xdotool keydown Control_L)\n");
             return false;
