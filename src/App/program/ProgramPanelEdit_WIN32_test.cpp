@@ -103,29 +103,14 @@ public:
                               buffer.pixels);
         return buffer;
     }
-    // The panel's picture once it differs from the one given (an empty picture after the step's
-    // time).
+    // The panel's picture once it differs from the one given and has settled (an empty picture
+    // after the step's time).
     gui::Image changedFrom(const gui::Image& before, const std::string& name) {
-        gui::Image now;
-        const bool changed = gui::pumpUntil(
-            [&] {
-                now = shown(name);
-                if (now.pixels != before.pixels && !now.pixels.empty()) return true;
-                Sleep(100);
-                return false;
-            },
-            10000);
-        return changed ? now : gui::Image{};
+        return SettledChange([&] { return shown(name); }, before);
     }
     // Whether the panel comes to show the picture.
     bool becomes(const gui::Image& expected, const std::string& name) {
-        return gui::pumpUntil(
-            [&] {
-                if (shown(name).pixels == expected.pixels) return true;
-                Sleep(100);
-                return false;
-            },
-            10000);
+        return PictureBecomes([&] { return shown(name); }, expected, name);
     }
 
     // A step of the menu helpers that failed, told on the test's output.

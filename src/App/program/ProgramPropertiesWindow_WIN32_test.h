@@ -12,11 +12,8 @@
 
 #include <windows.h>
 
-#include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <utility>
 
 namespace tessorn::testing::program::properties {
 
@@ -68,63 +65,16 @@ inline gui::Image ShownOnTop(RunningProgram& run, HWND window, const std::string
     return buffer;
 }
 
-// The picture once it differs from the one given and has settled (empty when it never changed in
-// the time). A change can come in more than one paint (on a loaded machine a page can show before
-// its fields, a typed value before its Enter is taken), so the picture is taken again until two in
-// a row agree; a picture that keeps moving is taken as it stands after a few seconds.
+// The window's picture once it differs from the one given and has settled (empty after the time).
 inline gui::Image ChangedFrom(RunningProgram& run, HWND window, const std::string& dumps,
                               const gui::Image& before, const std::string& name, int limitMs = 10000) {
-    gui::Image now;
-    const bool changed = gui::pumpUntil(
-        [&] {
-            now = ShownOnTop(run, window, dumps, name);
-            if (!now.pixels.empty() && now.pixels != before.pixels) return true;
-            Sleep(100);
-            return false;
-        },
-        limitMs);
-    if (!changed) return gui::Image{};
-    gui::pumpUntil(
-        [&] {
-            gui::pumpUntilIdle(100, 1000);
-            gui::Image again = ShownOnTop(run, window, dumps, name);
-            if (again.pixels.empty() || again.pixels == now.pixels) return true;
-            now = std::move(again);
-            return false;
-        },
-        3000);
-    return now;
+    return SettledChange([&] { return ShownOnTop(run, window, dumps, name); }, before, limitMs);
 }
 
-// Whether the picture comes to equal the one given; when it never does, the rectangle where the
-// last picture still differs is printed for the log.
+// Whether the window's picture comes to equal the one given.
 inline bool Becomes(RunningProgram& run, HWND window, const std::string& dumps, const gui::Image& expected,
                     const std::string& name) {
-    gui::Image last;
-    const bool became = gui::pumpUntil(
-        [&] {
-            last = ShownOnTop(run, window, dumps, name);
-            if (last.pixels == expected.pixels) return true;
-            Sleep(100);
-            return false;
-        },
-        10000);
-    if (!became) {
-        if (last.width != expected.width || last.height != expected.height) {
-            std::printf("%s: %dx%d where %dx%d was expected\n", name.c_str(), last.width, last.height,
-                        expected.width, expected.height);
-        } else {
-            int left = last.width, top = last.height, right = -1, bottom = -1;
-            for (int y = 0; y < last.height; ++y)
-                for (int x = 0; x < last.width; ++x) {
-                    if (last.at(x, y) == expected.at(x, y)) continue;
-                    left = std::min(left, x), right = std::max(right, x);
-                    top = std::min(top, y), bottom = std::max(bottom, y);
-                }
-            std::printf("%s: differs in x %d..%d, y %d..%d\n", name.c_str(), left, right, top, bottom);
-        }
-    }
-    return became;
+    return PictureBecomes([&] { return ShownOnTop(run, window, dumps, name); }, expected, name);
 }
 
 // Left clicks (one, or two for a double click) at the point of the window's client area, the

@@ -6,6 +6,7 @@
 #include "Events_UIA.h"
 #include "GuiTest_WIN32.h"
 #include "PanelWindow_WIN32_test.h"
+#include "ProgramPropertiesWindow_WIN32_test.h"
 #include "RunningProgram_WIN32_test.h"
 #include "StructureWindow_WIN32_test.h"
 
@@ -14,7 +15,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -22,12 +22,9 @@
 namespace tablepagetest {
 
 using namespace tessorn::testing::program;
+using namespace tessorn::testing::program::properties;
 
 constexpr char kPanelTitle[] = "Table - Panel";
-// The header's switch of the function page, and the page's top below the header and the label
-// page.
-constexpr POINT kFunctionSwitch = {17, 39};
-constexpr int kPageTop = 79;
 // The table page's "Set" switch and the "Y Size" label (their form rectangles).
 constexpr POINT kSetSize = {182, kPageTop + 184};
 // The page's "Y Size" label (its form rectangle).
@@ -37,55 +34,6 @@ constexpr POINT kYField = {104, 20};
 constexpr POINT kApply = {37, 38};
 // The table display's background, 0x00RRGGBB.
 constexpr uint32_t kGraphBackground = 0x4c4c4c;
-
-HWND WaitForTopWindow(const RunningProgram& run, const std::string& title, int limitMs = kStepMs) {
-    HWND found = nullptr;
-    gui::pumpUntil(
-        [&] {
-            for (HWND window : run.windows())
-                if (TitleOf(window) == title && IsWindowVisible(window)) found = window;
-            if (found == nullptr) Sleep(50);
-            return found != nullptr;
-        },
-        limitMs);
-    return found;
-}
-
-// A click of the left button at the point of the window's client area, the window in front.
-bool ClickOnTop(RunningProgram& run, HWND window, POINT at) {
-    if (!run.toFront(window) || !gui::pointClient(window, at.x, at.y) || !gui::sendLeftButton(true))
-        return false;
-    gui::pumpUntilIdle(50, 300);
-    const bool released = gui::sendLeftButton(false);
-    gui::pumpUntilIdle(50, 300);
-    return released;
-}
-
-// The window's back buffer once the screen shows it, the window in front.
-gui::Image ShownOnTop(RunningProgram& run, HWND window, const std::string& dumps, const std::string& name) {
-    run.toFront(window);
-    gui::Image shot, buffer;
-    EXPECT_EQ(ClientWrongPixelsOnceShown(window, dumps, name, &shot, &buffer), 0)
-        << name << ": the screen does not show the back buffer";
-    if (const char* output = std::getenv("TESSORN_GUI_OUTPUT"))
-        kgltest::WritePng(std::string("Z:") + output + "/" + name + ".png", buffer.width, buffer.height,
-                          buffer.pixels);
-    return buffer;
-}
-
-gui::Image ChangedOnTop(RunningProgram& run, HWND window, const std::string& dumps, const gui::Image& before,
-                        const std::string& name) {
-    gui::Image now;
-    const bool changed = gui::pumpUntil(
-        [&] {
-            now = ShownOnTop(run, window, dumps, name);
-            if (!now.pixels.empty() && now.pixels != before.pixels) return true;
-            Sleep(100);
-            return false;
-        },
-        10000);
-    return changed ? now : gui::Image{};
-}
 
 // Whether the two pictures hold the same pixels inside the rectangle.
 bool SameInside(const gui::Image& a, const gui::Image& b, RECT r) {
@@ -142,7 +90,7 @@ TEST(ProgramTablePage, TheSizeDialogResizesTheTableAndItsDisplayFollows) {
     // The control's label above the display (a click on the display draws into the table).
     ASSERT_TRUE(session.click(painter, POINT{(area.left + area.right) / 2 + 8, area.top - 23}));
     // The window shows the table's page (it may have shown it before the click).
-    gui::Image page = ChangedOnTop(run, properties, session.dumps(), before, "table-page-function");
+    gui::Image page = ChangedFrom(run, properties, session.dumps(), before, "table-page-function");
     if (page.pixels.empty()) page = before;
 
     // "Set": the modal dialog; 4 typed into "Y", "Apply !".
@@ -164,7 +112,7 @@ TEST(ProgramTablePage, TheSizeDialogResizesTheTableAndItsDisplayFollows) {
         << "Apply did not close the dialog";
 
     // The page shows the new size: its "Y Size" label changed.
-    const gui::Image resized = ChangedOnTop(run, properties, session.dumps(), page, "table-page-resized");
+    const gui::Image resized = ChangedFrom(run, properties, session.dumps(), page, "table-page-resized");
     ASSERT_FALSE(resized.pixels.empty()) << "the page did not change after Apply";
     EXPECT_FALSE(SameInside(resized, page, kYSize)) << "the page's Y Size is as before";
 

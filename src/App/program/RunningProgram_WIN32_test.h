@@ -8,6 +8,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tessorn::testing::program {
@@ -55,6 +57,64 @@ inline std::string ReadUserSetting(const char* name) {
         return "(absent)";
     if (type == REG_DWORD) return std::to_string(*reinterpret_cast<const DWORD*>(value));
     return value;
+}
+
+// The picture `take` shows once it differs from the one given and has settled (empty when it never
+// changed in the time). A change can come in more than one paint (on a loaded machine a page can
+// show before its fields, a typed value before its Enter is taken), so the picture is taken again
+// until two in a row agree; one that keeps moving is taken as it stands after a few seconds.
+inline gui::Image SettledChange(const std::function<gui::Image()>& take, const gui::Image& before,
+                                int limitMs = 10000) {
+    gui::Image now;
+    const bool changed = gui::pumpUntil(
+        [&] {
+            now = take();
+            if (!now.pixels.empty() && now.pixels != before.pixels) return true;
+            Sleep(100);
+            return false;
+        },
+        limitMs);
+    if (!changed) return gui::Image{};
+    gui::pumpUntil(
+        [&] {
+            gui::pumpUntilIdle(100, 1000);
+            gui::Image again = take();
+            if (again.pixels.empty() || again.pixels == now.pixels) return true;
+            now = std::move(again);
+            return false;
+        },
+        3000);
+    return now;
+}
+
+// Whether the picture `take` shows comes to equal the one given; when it never does, where the
+// last picture still differs is printed for the log.
+inline bool PictureBecomes(const std::function<gui::Image()>& take, const gui::Image& expected,
+                           const std::string& name) {
+    gui::Image last;
+    const bool became = gui::pumpUntil(
+        [&] {
+            last = take();
+            if (last.pixels == expected.pixels) return true;
+            Sleep(100);
+            return false;
+        },
+        10000);
+    if (became) return true;
+    if (last.width != expected.width || last.height != expected.height) {
+        std::printf("%s: %dx%d where %dx%d was expected\n", name.c_str(), last.width, last.height,
+                    expected.width, expected.height);
+        return false;
+    }
+    int left = last.width, top = last.height, right = -1, bottom = -1;
+    for (int y = 0; y < last.height; ++y)
+        for (int x = 0; x < last.width; ++x) {
+            if (last.at(x, y) == expected.at(x, y)) continue;
+            left = std::min(left, x), right = std::max(right, x);
+            top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    std::printf("%s: differs in x %d..%d, y %d..%d\n", name.c_str(), left, right, top, bottom);
+    return false;
 }
 
 inline double SecondsSince(std::chrono::steady_clock::time_point start) {

@@ -451,28 +451,13 @@ public:
                               buffer.pixels);
         return buffer;
     }
-    // The picture once it differs from the one given (empty after the step's time).
+    // The picture once it differs from the one given and has settled (empty after the step's time).
     gui::Image changedFrom(HWND painter, const gui::Image& before, const std::string& name) {
-        gui::Image now;
-        const bool changed = gui::pumpUntil(
-            [&] {
-                now = shown(painter, name);
-                if (!now.pixels.empty() && now.pixels != before.pixels) return true;
-                Sleep(100);
-                return false;
-            },
-            10000);
-        return changed ? now : gui::Image{};
+        return SettledChange([&] { return shown(painter, name); }, before);
     }
     // Whether the picture comes to equal the one given.
     bool becomes(HWND painter, const gui::Image& expected, const std::string& name) {
-        return gui::pumpUntil(
-            [&] {
-                if (shown(painter, name).pixels == expected.pixels) return true;
-                Sleep(100);
-                return false;
-            },
-            10000);
+        return PictureBecomes([&] { return shown(painter, name); }, expected, name);
     }
 
     // The left button pressed and released at the point of the painting window, the window's
