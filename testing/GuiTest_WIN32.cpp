@@ -21,8 +21,8 @@ std::string hostToWindows(const std::string& hostPath) {
     return path;
 }
 
-// Starts a host shell command. Wine starts host programs without waiting for them, so callers wait
-// for the file the command renames into place when it is done.
+} // namespace
+
 bool startHostCommand(const std::string& command) {
     std::string line = "Z:\\bin\\sh -c \"" + command + "\"";
     STARTUPINFOA startup = {};
@@ -35,8 +35,6 @@ bool startHostCommand(const std::string& command) {
     CloseHandle(process.hProcess);
     return true;
 }
-
-} // namespace
 
 bool readPpm(const std::string& file, Image* image) {
     FILE* f = std::fopen(file.c_str(), "rb");

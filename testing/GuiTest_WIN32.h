@@ -84,6 +84,10 @@ struct Image {
 };
 // Reads a binary PPM (P6, 8-bit) file into the image; false when it is missing or damaged.
 bool readPpm(const std::string& file, Image* image);
+// Starts a shell command of the host (sh -c, with the run's display); false when it did not start.
+// Wine starts host programs without waiting for them: a caller that needs the command's end waits
+// for a file the command leaves when it is done.
+bool startHostCommand(const std::string& command);
 // Photographs the screen rectangle (screen coordinates) into <output>/<name>.ppm and reads it back.
 bool screenshot(const RECT& screenRect, const std::string& name, Image* image);
 // The window's client area, as the window reports it.

@@ -53,16 +53,9 @@ inline bool RunHostCommand(const std::string& command, int limitMs = 20000) {
     static int count = 0;
     const std::string mark = std::string(output) + "/host-command-" + std::to_string(GetCurrentProcessId()) +
                              "-" + std::to_string(++count);
-    std::string line =
-        "Z:\\bin\\sh -c \"{ " + command + " ; } && touch '" + mark + ".ok' || touch '" + mark + ".failed'\"";
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process = {};
-    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
-                        &startup, &process))
+    if (!gui::startHostCommand("{ " + command + " ; } && touch '" + mark + ".ok' || touch '" + mark +
+                               ".failed'"))
         return false;
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
     const std::string ok = WindowsPath(mark + ".ok"), failed = WindowsPath(mark + ".failed");
     for (int waited = 0; waited < limitMs; waited += 20) {
         for (const std::string* file : {&ok, &failed}) {
